@@ -1,0 +1,248 @@
+#pragma once
+
+// The Firebird client layer: connections, transactions, prepared statements
+// with named parameters, rows whose values keep NULLs, exact decimals, dates
+// and memos, and errors that carry the server's status codes.
+//
+// Threads: one Connection and everything made from it belong to one thread at
+// a time. Objects made from a connection (transactions, statements) must not
+// outlive it. Nothing here knows about Qt widgets.
+
+#include "Decimal.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+namespace db {
+
+// Status codes the windows tell apart.
+constexpr qint64 kUniqueIndex = 335544349;  // duplicate value in a unique index
+constexpr qint64 kUniqueKey = 335544665;    // primary or unique key violation
+constexpr qint64 kForeignKey = 335544466;   // foreign key violation
+
+// A database error with every isc_arg_gds code of the status vector, in order,
+// and the server's formatted text (one line per status entry).
+class Error : public std::runtime_error {
+public:
+    Error(QList<qint64> codes, const QString& text);
+    explicit Error(const QString& text) : Error({}, text) {}
+    const QList<qint64>& codes() const { return m_codes; }
+    bool hasCode(qint64 code) const { return m_codes.contains(code); }
+    qint64 firstCode() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
+    const QString& text() const { return m_text; }
+    // When the server raised a named exception, its own message (the text
+    // given in the exception, without the engine's surrounding lines).
+    QString exceptionMessage() const;
+
+private:
+    QList<qint64> m_codes;
+    QString m_text;
+};
+
+// Points the engine at the folder holding Quarzola's firebird.conf unless the
+// FIREBIRD variable is set already. Must run before anything touches the
+// client library: a later change is silently ignored by it.
+void configureEngine(const QString& folder);
+// The folder of the running executable, read without a QCoreApplication.
+QString executableFolder();
+
+struct ConnectParams {
+    // A file path for the embedded engine, or "server:path" for a server.
+    QString database;
+    QString user = QStringLiteral("SYSDBA");
+    QString password; // never logged
+    QString role;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open(const ConnectParams& params); // throws Error
+    void close();                           // never throws
+    bool isOpen() const { return m_attachment != nullptr; }
+    const ConnectParams& params() const { return m_params; }
+
+    // Creates an empty database file with UTF8 and a case-insensitive default
+    // collation, and leaves this connection attached to it.
+    void create(const ConnectParams& params);
+
+    Firebird::IAttachment* attachment() const { return m_attachment; }
+
+private:
+    Firebird::IAttachment* m_attachment = nullptr;
+    ConnectParams m_params;
+};
+
+struct TransactionOptions {
+    bool autoCommit = false; // each modifying statement commits on its own
+    bool readOnly = false;
+};
+
+// A read-committed transaction. Started on demand by the first statement that
+// needs it; rolled back when destroyed while active.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn, TransactionOptions options = {});
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Connection& connection() const { return m_conn; }
+    const TransactionOptions& options() const { return m_options; }
+
+    void start();
+    bool isActive() const { return m_tra != nullptr; }
+    void commit();
+    void commitRetaining();
+    void rollback();
+
+    // The next value of a generator (step 1 unless given). The name must be a
+    // plain identifier.
+    qint64 generatorNext(const QString& generator, int step = 1);
+
+    Firebird::ITransaction* handle(); // starts the transaction if needed
+
+private:
+    Connection& m_conn;
+    TransactionOptions m_options;
+    Firebird::ITransaction* m_tra = nullptr;
+};
+
+enum class ColumnType { Integer, Decimal, Float, Text, Memo, Binary, Date, Time, Timestamp, Boolean };
+
+struct Column {
+    QString name;     // alias as the statement gives it
+    QString field;    // the underlying column, empty for expressions
+    QString relation; // its table, empty for expressions
+    ColumnType type = ColumnType::Text;
+    int scale = 0;    // decimal places for Decimal
+    int length = 0;   // characters for Text
+    unsigned fbType = 0;
+    unsigned fbSubType = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned byteLength = 0;
+};
+
+// The shape of a statement's output rows, shared by every row it produces.
+struct RowLayout {
+    std::vector<Column> columns;
+    unsigned bufferLength = 0;
+    int indexOf(const QString& name) const; // case-insensitive; -1 when absent
+};
+
+// One fetched row: its raw message buffer, converted on access. Rows stay
+// valid after the statement is gone; memos are read when the row is fetched.
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const RowLayout> layout, QByteArray buffer, QList<QVariant> memos);
+
+    bool isValid() const { return m_layout != nullptr; }
+    int count() const { return m_layout ? int(m_layout->columns.size()) : 0; }
+    const RowLayout* layout() const { return m_layout.get(); }
+    bool isNull(int i) const;
+    // NULL as an invalid QVariant; integers as qint64; decimals as db::Decimal;
+    // text and memos as QString; dates as QDate, times as QTime, timestamps as
+    // QDateTime; booleans as bool; binary blobs as QByteArray.
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+
+private:
+    std::shared_ptr<const RowLayout> m_layout;
+    QByteArray m_buffer;
+    QList<QVariant> m_memos; // one entry per column; set only for blobs
+};
+
+// A prepared statement. Parameters are written ":NAME" in the SQL text and are
+// always bound, never spliced in. A name may appear several times.
+class Statement {
+public:
+    Statement(Transaction& tr, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const QString& sql() const { return m_sql; }
+    QStringList paramNames() const; // unique, in order of first appearance
+    bool hasParam(const QString& name) const;
+    // Binds every occurrence of the name. Throws Error for an unknown name.
+    void bind(const QString& name, const QVariant& value);
+    void bind(int position, const QVariant& value); // 0-based placeholder
+    void clearBindings();
+
+    // Runs the statement. For a query this opens its cursor; rows then come
+    // one by one from fetch(). EXECUTE PROCEDURE with outputs gives one row.
+    void execute();
+    bool fetch();  // false at the end (and the cursor is closed)
+    void closeCursor();
+    bool isSelect() const;
+
+    const RowLayout& layout() const { return *m_layout; }
+    int columnCount() const { return int(m_layout->columns.size()); }
+    const Column& column(int i) const { return m_layout->columns[size_t(i)]; }
+    int columnIndex(const QString& name) const { return m_layout->indexOf(name); }
+
+    Row row() const; // the current row
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+
+    // Bare access for code that must not pay for conversion.
+    const unsigned char* buffer() const {
+        return reinterpret_cast<const unsigned char*>(m_out.constData());
+    }
+
+private:
+    void prepare();
+    void writeParams();
+    QList<QVariant> readMemos() const;
+
+    Transaction& m_tr;
+    QString m_sql;
+    QByteArray m_translated;
+    QStringList m_placeholders; // one name per '?', in order
+    QList<QVariant> m_values;   // one per placeholder
+    Firebird::IStatement* m_stmt = nullptr;
+    Firebird::IResultSet* m_cursor = nullptr;
+    Firebird::IMessageMetadata* m_inMeta = nullptr;
+    Firebird::IMessageMetadata* m_outMeta = nullptr;
+    QByteArray m_in;
+    QByteArray m_out;
+    std::shared_ptr<RowLayout> m_layout;
+    unsigned m_type = 0;
+    bool m_hasRow = false;
+    bool m_pendingSingleton = false;
+};
+
+// Translates ":NAME" placeholders to '?' outside quotes and comments; fills
+// names with one entry per placeholder. Exposed for tests.
+QString translateParams(const QString& sql, QStringList& names);
+
+// Convenience: runs one statement and returns all its rows.
+QList<Row> queryAll(Transaction& tr, const QString& sql,
+                    const QList<QPair<QString, QVariant>>& params = {});
+// Runs a statement that returns no rows.
+void exec(Transaction& tr, const QString& sql,
+          const QList<QPair<QString, QVariant>>& params = {});
+
+} // namespace db

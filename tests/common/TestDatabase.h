@@ -1,0 +1,40 @@
+#pragma once
+
+// A throwaway archive for one test: a fresh temporary folder holding a new
+// database file, removed with the object.
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testdb {
+
+// Points the engine at the project's database/firebird.conf. Call first in a
+// test's main() or initTestCase(), before any connection is made.
+void initEngine();
+
+class TempDatabase {
+public:
+    // withSchema: load database/schema.sql (and demo.sql when withDemo).
+    // Without schema the file is empty, for tests that make their own tables.
+    explicit TempDatabase(bool withSchema = true, bool withDemo = false);
+    ~TempDatabase();
+
+    QString folder() const { return m_dir.path(); }
+    QString path() const { return m_path; }
+    db::ConnectParams params() const;
+    // Runs an SQL script file with isql-fb on this database; throws db::Error
+    // with isql's output when it fails.
+    void runScript(const QString& scriptPath) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+QString sourceDir();          // the project's root folder
+QString schemaPath();         // database/schema.sql
+QString demoPath();           // database/demo.sql
+
+} // namespace testdb

@@ -1,0 +1,253 @@
+// The Firebird client layer against a real embedded engine, on a throwaway
+// database with tables made here.
+
+#include "TestDatabase.h"
+#include "db/Database.h"
+
+#include <QtTest>
+#include <memory>
+
+using db::Decimal;
+
+class TestDb : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testdb::TempDatabase> m_db;
+    db::Connection m_conn;
+
+private slots:
+    void initTestCase() {
+        m_db = std::make_unique<testdb::TempDatabase>(false);
+        m_conn.open(m_db->params());
+        db::Transaction tr(m_conn);
+        db::exec(tr, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+                     "QTY NUMERIC(15,2), BIG NUMERIC(18,4), D DATE, TS TIMESTAMP, "
+                     "MEMO BLOB SUB_TYPE TEXT, FLAG CHAR(1), F DOUBLE PRECISION)");
+        db::exec(tr, "CREATE TABLE CHILD (ID INTEGER NOT NULL PRIMARY KEY, "
+                     "T_ID INTEGER REFERENCES T(ID))");
+        db::exec(tr, "CREATE UNIQUE INDEX T_NAME ON T (NAME)");
+        db::exec(tr, "CREATE GENERATOR GEN_T");
+        db::exec(tr, "CREATE PROCEDURE DOUBLE_IT (X INTEGER) RETURNS (Y INTEGER) AS "
+                     "BEGIN Y = X * 2; END");
+        db::exec(tr, "CREATE PROCEDURE COUNT_TO (N INTEGER) RETURNS (I INTEGER) AS "
+                     "BEGIN I = 1; WHILE (I <= N) DO BEGIN SUSPEND; I = I + 1; END END");
+        tr.commit();
+    }
+
+    void cleanupTestCase() {
+        m_conn.close();
+        m_db.reset();
+    }
+
+    void cleanup() {
+        db::Transaction tr(m_conn);
+        db::exec(tr, "DELETE FROM CHILD");
+        db::exec(tr, "DELETE FROM T");
+        tr.commit();
+    }
+
+    void translateParams_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("translated");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("plain") << "SELECT * FROM T WHERE ID = :ID"
+                               << "SELECT * FROM T WHERE ID = ?" << QStringList{"ID"};
+        QTest::newRow("repeated") << "WHERE A = :x OR B = :X" << "WHERE A = ? OR B = ?"
+                                  << QStringList{"X", "X"};
+        QTest::newRow("inside quotes") << "WHERE N = ':NOT' AND M = :YES"
+                                       << "WHERE N = ':NOT' AND M = ?" << QStringList{"YES"};
+        QTest::newRow("doubled quote") << "WHERE N = 'it''s :NOT' AND M = :P"
+                                       << "WHERE N = 'it''s :NOT' AND M = ?"
+                                       << QStringList{"P"};
+        QTest::newRow("comments") << "-- :A\nSELECT /* :B */ :C"
+                                  << "-- :A\nSELECT /* :B */ ?" << QStringList{"C"};
+        QTest::newRow("procedure args")
+            << "SELECT * FROM VIS_COMPONENTI (:C_AZIENDA, :ANNO, :CODICE)"
+            << "SELECT * FROM VIS_COMPONENTI (?, ?, ?)"
+            << QStringList{"C_AZIENDA", "ANNO", "CODICE"};
+        QTest::newRow("master link names")
+            << "WHERE C_AZIENDA = :MLNK_C_AZIENDA_0" << "WHERE C_AZIENDA = ?"
+            << QStringList{"MLNK_C_AZIENDA_0"};
+    }
+    void translateParams() {
+        QFETCH(QString, sql);
+        QFETCH(QString, translated);
+        QFETCH(QStringList, names);
+        QStringList got;
+        QCOMPARE(db::translateParams(sql, got), translated);
+        QCOMPARE(got, names);
+    }
+
+    // Every kind of value goes in through a bound parameter and comes back
+    // exactly as it went.
+    void roundTrip_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text with quotes")
+            << "NAME" << QVariant(QStringLiteral("L'olio d'oliva \"extra\"; DROP TABLE T"));
+        QTest::newRow("accented text") << "NAME" << QVariant(QStringLiteral("Quantità però €"));
+        QTest::newRow("null text") << "NAME" << QVariant();
+        QTest::newRow("decimal") << "QTY" << QVariant::fromValue(Decimal(123456789012, 2));
+        QTest::newRow("negative decimal") << "QTY" << QVariant::fromValue(Decimal(-5, 2));
+        QTest::newRow("decimal 4 places")
+            << "BIG" << QVariant::fromValue(Decimal(99999999999999, 4));
+        QTest::newRow("null decimal") << "QTY" << QVariant();
+        QTest::newRow("date") << "D" << QVariant(QDate(2026, 2, 29 - 1));
+        QTest::newRow("old date") << "D" << QVariant(QDate(1858, 11, 17));
+        QTest::newRow("timestamp")
+            << "TS" << QVariant(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58, 123)));
+        QTest::newRow("memo") << "MEMO" << QVariant(QString(70000, QChar(u'è')));
+        QTest::newRow("empty memo") << "MEMO" << QVariant(QString(""));
+        QTest::newRow("flag") << "FLAG" << QVariant(QStringLiteral("S"));
+        QTest::newRow("double") << "F" << QVariant(0.1);
+    }
+    void roundTrip() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        db::Transaction tr(m_conn);
+        db::exec(tr, QStringLiteral("INSERT INTO T (ID, %1) VALUES (1, :V)").arg(column),
+                 {{"V", value}});
+        const auto rows = db::queryAll(tr, QStringLiteral("SELECT %1 FROM T").arg(column));
+        QCOMPARE(rows.size(), 1);
+        const QVariant back = rows[0].value(0);
+        QCOMPARE(back.isNull(), value.isNull());
+        QCOMPARE(rows[0].isNull(0), value.isNull());
+        if (!value.isNull())
+            QCOMPARE(back, value);
+        tr.commit();
+    }
+
+    void decimalsFromText() {
+        db::Transaction tr(m_conn);
+        // The program's number format uses a comma; parsing is exact either way.
+        db::exec(tr, "INSERT INTO T (ID, QTY) VALUES (1, :Q)",
+                 {{"Q", QVariant::fromValue(*Decimal::parse("12,345"))}});
+        const auto rows = db::queryAll(tr, "SELECT QTY FROM T");
+        // Rounded half away from zero to the column's two places.
+        QCOMPARE(rows[0].value(0).value<Decimal>(), Decimal(1235, 2));
+        QCOMPARE(rows[0].value(0).value<Decimal>().toString(QLatin1Char(',')), QString("12,35"));
+    }
+
+    void textTooLongIsRefused() {
+        db::Transaction tr(m_conn);
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::exec(tr, "INSERT INTO T (ID, NAME) VALUES (1, :N)",
+                                                     {{"N", QString(200, QChar('x'))}}));
+    }
+
+    void errorCodes_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<qint64>("code");
+        QTest::newRow("primary key") << "INSERT INTO T (ID) VALUES (1)" << db::kUniqueKey;
+        QTest::newRow("unique index") << "INSERT INTO T (ID, NAME) VALUES (2, 'UNO')"
+                                      << db::kUniqueIndex;
+        QTest::newRow("foreign key on insert") << "INSERT INTO CHILD VALUES (1, 99)"
+                                               << db::kForeignKey;
+        QTest::newRow("foreign key on delete") << "DELETE FROM T WHERE ID = 3"
+                                               << db::kForeignKey;
+    }
+    void errorCodes() {
+        QFETCH(QString, sql);
+        QFETCH(qint64, code);
+        db::Transaction tr(m_conn);
+        db::exec(tr, "INSERT INTO T (ID, NAME) VALUES (1, 'UNO')");
+        db::exec(tr, "INSERT INTO T (ID, NAME) VALUES (3, 'TRE')");
+        db::exec(tr, "INSERT INTO CHILD VALUES (3, 3)");
+        try {
+            db::exec(tr, sql);
+            QFAIL("the statement should have failed");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.hasCode(code), qPrintable(e.text()));
+            QVERIFY(!e.text().isEmpty());
+        }
+        tr.commit();
+    }
+
+    void autoCommitUndoesOnlyTheFailingStatement() {
+        db::Transaction tr(m_conn, {.autoCommit = true});
+        db::exec(tr, "INSERT INTO T (ID) VALUES (1)");
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::exec(tr, "INSERT INTO T (ID) VALUES (1)"));
+        // Another transaction sees the first row without any commit here.
+        db::Transaction other(m_conn);
+        QCOMPARE(db::queryAll(other, "SELECT ID FROM T").size(), 1);
+    }
+
+    void generatorAndProcedures() {
+        db::Transaction tr(m_conn);
+        const qint64 a = tr.generatorNext("GEN_T");
+        QCOMPARE(tr.generatorNext("gen_t"), a + 1);
+        QVERIFY_THROWS_EXCEPTION(db::Error, tr.generatorNext("GEN_T; DROP TABLE T"));
+
+        db::Statement ex(tr, "EXECUTE PROCEDURE DOUBLE_IT :X");
+        ex.bind("X", 21);
+        ex.execute();
+        QVERIFY(ex.fetch());
+        QCOMPARE(ex.value("Y").toLongLong(), 42);
+
+        const auto rows = db::queryAll(tr, "SELECT * FROM COUNT_TO(:N)", {{"N", 4}});
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.last().value("I").toLongLong(), 4);
+    }
+
+    void metadata() {
+        db::Transaction tr(m_conn);
+        db::Statement s(tr, "SELECT ID, NAME, QTY, D, MEMO, NAME AS ALIAS FROM T");
+        QCOMPARE(s.columnCount(), 6);
+        QCOMPARE(s.column(0).type, db::ColumnType::Integer);
+        QCOMPARE(s.column(1).type, db::ColumnType::Text);
+        QCOMPARE(s.column(1).length, 40);
+        QCOMPARE(s.column(2).type, db::ColumnType::Decimal);
+        QCOMPARE(s.column(2).scale, 2);
+        QCOMPARE(s.column(3).type, db::ColumnType::Date);
+        QCOMPARE(s.column(4).type, db::ColumnType::Memo);
+        QCOMPARE(s.column(5).name, QString("ALIAS"));
+        QCOMPARE(s.column(5).field, QString("NAME"));
+        QCOMPARE(s.column(5).relation, QString("T"));
+        QCOMPARE(s.columnIndex("alias"), 5);
+        QVERIFY(s.isSelect());
+    }
+
+    // Rows arrive one at a time and stay valid after the statement is gone.
+    void incrementalFetch() {
+        db::Transaction tr(m_conn);
+        db::exec(tr, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                     "WHILE (I <= 20000) DO BEGIN "
+                     "INSERT INTO T (ID, NAME) VALUES (:I, 'R' || :I); I = I + 1; END END");
+        QList<db::Row> kept;
+        {
+            db::Statement s(tr, "SELECT ID, NAME FROM T ORDER BY ID");
+            s.execute();
+            for (int i = 0; i < 3 && s.fetch(); ++i)
+                kept.append(s.row());
+            // The cursor can be left open half way and closed without harm.
+        }
+        QCOMPARE(kept.size(), 3);
+        QCOMPARE(kept[2].value("NAME").toString(), QString("R3"));
+        db::Statement s(tr, "SELECT ID FROM T");
+        s.execute();
+        int n = 0;
+        while (s.fetch())
+            ++n;
+        QCOMPARE(n, 20000);
+        QVERIFY(!s.fetch());
+    }
+
+    void unknownParameterIsAnError() {
+        db::Transaction tr(m_conn);
+        db::Statement s(tr, "SELECT * FROM T WHERE ID = :ID");
+        QVERIFY_THROWS_EXCEPTION(db::Error, s.bind("NOPE", 1));
+        QCOMPARE(s.paramNames(), QStringList{"ID"});
+    }
+
+    void closedConnectionIsAnError() {
+        db::Connection c;
+        db::Transaction tr(c);
+        QVERIFY_THROWS_EXCEPTION(db::Error, tr.start());
+        db::ConnectParams p = m_db->params();
+        p.database = m_db->folder() + "/missing.gdb";
+        QVERIFY_THROWS_EXCEPTION(db::Error, c.open(p));
+        QVERIFY(!c.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "tst_db.moc"
