@@ -1,0 +1,133 @@
+#include "Format.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace controls {
+
+namespace {
+
+// Captured once so that a later QLocale::setDefault() (made for the decimal
+// comma) does not change how dates look.
+QLocale& systemLocale() {
+    static QLocale locale = QLocale::system();
+    return locale;
+}
+
+QString toComma(QString text) {
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
+// "yy" alone in a format becomes "yyyy"; formats that already have four
+// digits are returned unchanged.
+QString withFourDigitYear(const QString& format) {
+    if (format.contains(QLatin1String("yyyy")))
+        return format;
+    QString f = format;
+    f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return f;
+}
+
+} // namespace
+
+void initFormats() {
+    (void)systemLocale();
+    QLocale numbers(QLocale::Italian, QLocale::Italy);
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(numbers);
+}
+
+QChar decimalSeparator() { return QLatin1Char(','); }
+
+QString formatDecimal(const db::Decimal& value) { return value.toString(decimalSeparator()); }
+
+QString formatDecimal(const db::Decimal& value, int decimals) {
+    if (const auto r = value.rescaled(decimals))
+        return r->toString(decimalSeparator());
+    return formatDecimal(value);
+}
+
+QString formatQuantity(const db::Decimal& value) { return formatDecimal(value, 2); }
+
+QString formatNumber(double value, int decimals) {
+    if (!std::isfinite(value))
+        return QString();
+    return toComma(QString::number(value, 'f', decimals));
+}
+
+std::optional<db::Decimal> parseDecimal(const QString& text) { return db::Decimal::parse(text); }
+
+std::optional<double> parseNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
+        return std::nullopt;
+    QString c = t;
+    c.replace(QLatin1Char(','), QLatin1Char('.'));
+    for (QChar ch : c) {
+        if (!(ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('-') ||
+              ch == QLatin1Char('+')))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double v = c.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString dateFormat() { return systemLocale().dateFormat(QLocale::ShortFormat); }
+
+QString formatDate(const QDate& date) {
+    if (!date.isValid())
+        return QString();
+    return date.toString(dateFormat());
+}
+
+QString formatDateTime(const QDateTime& dateTime) {
+    if (!dateTime.isValid())
+        return QString();
+    return dateTime.toString(systemLocale().dateTimeFormat(QLocale::ShortFormat));
+}
+
+std::optional<QDate> parseDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QString format = dateFormat();
+    const QString longYear = withFourDigitYear(format);
+    QDate d = QDate::fromString(t, longYear);
+    if (!d.isValid() && longYear != format) {
+        d = QDate::fromString(t, format);
+        // Qt puts two-digit years in the 1900s; keep them near today instead.
+        if (d.isValid() && d.year() < 1950)
+            d = d.addYears(100);
+    }
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString formatValue(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.metaType() == QMetaType::fromType<db::Decimal>())
+        return formatDecimal(value.value<db::Decimal>());
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString s = QString::number(value.toDouble(), 'g', 15);
+        return toComma(s);
+    }
+    case QMetaType::QDate:
+        return formatDate(value.toDate());
+    case QMetaType::QDateTime:
+        return formatDateTime(value.toDateTime());
+    case QMetaType::QTime:
+        return value.toTime().toString(systemLocale().timeFormat(QLocale::ShortFormat));
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace controls

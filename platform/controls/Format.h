@@ -1,0 +1,54 @@
+#pragma once
+
+// The one place where numbers and dates become text and back.
+//
+// Numbers always use "," as the decimal separator, whatever the regional
+// settings say, and are written without thousands separators; quantities are
+// shown with exactly two decimals. Dates follow the system's short date format.
+// Every window, grid and report formats through here so that the rule holds
+// everywhere.
+
+#include "db/Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace controls {
+
+// Call once at start, before any window exists: remembers the system date
+// format and makes "," the decimal separator of Qt's own number widgets
+// (spin boxes, validators) for the whole run.
+void initFormats();
+
+QChar decimalSeparator(); // always ','
+
+// The decimal as stored (its own scale), e.g. "1234,5".
+QString formatDecimal(const db::Decimal& value);
+// The decimal with exactly `decimals` places, rounded half away from zero.
+QString formatDecimal(const db::Decimal& value, int decimals);
+// A quantity as printed and shown: exactly two decimals.
+QString formatQuantity(const db::Decimal& value);
+QString formatNumber(double value, int decimals);
+
+// Accepts blanks around, an optional sign, digits and one "," (or ".") as the
+// decimal separator. Nothing for empty text or anything else.
+std::optional<db::Decimal> parseDecimal(const QString& text);
+std::optional<double> parseNumber(const QString& text);
+
+QString dateFormat(); // the system's short date format (Qt notation)
+// Empty text for an invalid date.
+QString formatDate(const QDate& date);
+QString formatDateTime(const QDateTime& dateTime);
+// Reads a date in the system's short format; a two-digit year is taken in
+// 1950..2049, and a four-digit year is accepted where the format has two.
+std::optional<QDate> parseDate(const QString& text);
+
+// Display text for any value a dataset hands out: decimals with their scale,
+// floating point with up to the digits it needs, dates and timestamps in the
+// system format, NULL as empty text.
+QString formatValue(const QVariant& value);
+
+} // namespace controls

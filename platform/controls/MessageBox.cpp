@@ -1,0 +1,127 @@
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace controls {
+
+namespace {
+
+MessageHook& hook() {
+    static MessageHook h;
+    return h;
+}
+
+QString titleFor(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Error:
+        return QStringLiteral("Errore");
+    case MessageIcon::Warning:
+        return QStringLiteral("Attenzione");
+    case MessageIcon::Information:
+        return QStringLiteral("Informazione");
+    case MessageIcon::Question:
+        return QStringLiteral("Conferma");
+    }
+    return QString();
+}
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MessageResult showReal(const MessageShown& m, QWidget* parent) {
+    QString text = m.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QMessageBox box(qtIcon(m.icon), titleFor(m.icon), text, QMessageBox::NoButton,
+                    parent ? parent : QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    switch (m.buttons) {
+    case MessageButtons::Ok:
+        first = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setEscapeButton(first);
+        break;
+    case MessageButtons::OkCancel:
+        first = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        second = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+        box.setEscapeButton(second);
+        break;
+    case MessageButtons::YesNo:
+        first = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+        second = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+        box.setEscapeButton(second);
+        break;
+    }
+    box.setDefaultButton(first);
+    box.exec();
+    const bool pressedFirst = box.clickedButton() == first || second == nullptr;
+    switch (m.buttons) {
+    case MessageButtons::Ok:
+        return MessageResult::Ok;
+    case MessageButtons::OkCancel:
+        return pressedFirst ? MessageResult::Ok : MessageResult::Cancel;
+    case MessageButtons::YesNo:
+        return pressedFirst ? MessageResult::Yes : MessageResult::No;
+    }
+    return MessageResult::Ok;
+}
+
+} // namespace
+
+MessageResult messageBox(const QString& text, MessageIcon icon, MessageButtons buttons,
+                         QWidget* parent) {
+    const MessageShown m{icon, buttons, text};
+    if (hook())
+        return hook()(m);
+    return showReal(m, parent);
+}
+
+MessageHook setMessageHook(MessageHook h) {
+    MessageHook previous = std::move(hook());
+    hook() = std::move(h);
+    return previous;
+}
+
+MessageSpy::MessageSpy() {
+    m_previous = setMessageHook([this](const MessageShown& m) { return answer(m); });
+}
+
+MessageSpy::~MessageSpy() { setMessageHook(std::move(m_previous)); }
+
+QStringList MessageSpy::texts() const {
+    QStringList out;
+    for (const auto& m : m_shown)
+        out << m.text;
+    return out;
+}
+
+int MessageSpy::count(const QString& text) const {
+    int n = 0;
+    for (const auto& m : m_shown)
+        n += m.text == text ? 1 : 0;
+    return n;
+}
+
+MessageResult MessageSpy::answer(const MessageShown& message) {
+    m_shown.append(message);
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    return message.buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
+}
+
+} // namespace controls
