@@ -319,72 +319,80 @@ int RowLayout::indexOf(const QString& name) const {
     return -1;
 }
 
-Row::Row(std::shared_ptr<const RowLayout> layout, QByteArray buffer, QList<QVariant> memos)
-    : m_layout(std::move(layout)), m_buffer(std::move(buffer)), m_memos(std::move(memos)) {}
+namespace {
 
-bool Row::isNull(int i) const {
-    if (!m_layout || i < 0 || i >= count())
-        return true;
-    const Column& c = m_layout->columns[size_t(i)];
-    return *reinterpret_cast<const short*>(m_buffer.constData() + c.nullOffset) != 0;
+template <typename T> T load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-namespace {
+constexpr quint32 kNullOffset = 0xFFFFFFFFu;
 
 qint64 readInteger(const Column& c, const char* p) {
     switch (c.fbType) {
-    case SQL_SHORT: return *reinterpret_cast<const qint16*>(p);
-    case SQL_LONG: return *reinterpret_cast<const qint32*>(p);
-    default: return *reinterpret_cast<const qint64*>(p);
+    case SQL_SHORT: return load<qint16>(p);
+    case SQL_LONG: return load<qint32>(p);
+    default: return load<qint64>(p);
     }
 }
 
-QVariant convert(const Column& c, const char* base) {
-    const char* p = base + c.offset;
+// p points at the column's own bytes: the engine's layout for fixed types and
+// VARCHAR (length then text); for blobs, a 32-bit length then the content.
+QVariant convert(const Column& c, const char* p) {
     switch (c.fbType) {
     case SQL_TEXT: {
         // CHAR columns come padded with blanks; trailing blanks are not
         // significant anywhere in the program.
-        QString s = QString::fromUtf8(p, int(c.byteLength));
-        int end = int(s.size());
-        while (end > 0 && s[end - 1] == QLatin1Char(' '))
+        int end = int(c.byteLength);
+        while (end > 0 && p[end - 1] == ' ')
             --end;
-        s.truncate(end);
-        return s;
+        return QString::fromUtf8(p, end);
     }
-    case SQL_VARYING: {
-        const quint16 len = *reinterpret_cast<const quint16*>(p);
-        return QString::fromUtf8(p + 2, len);
-    }
+    case SQL_VARYING: return QString::fromUtf8(p + 2, load<quint16>(p));
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
         if (c.type == ColumnType::Decimal)
             return QVariant::fromValue(Decimal(readInteger(c, p), c.scale));
         return QVariant::fromValue(readInteger(c, p));
-    case SQL_FLOAT: return double(*reinterpret_cast<const float*>(p));
+    case SQL_FLOAT: return double(load<float>(p));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return *reinterpret_cast<const double*>(p);
-    case SQL_TYPE_DATE: return decodeDate(*reinterpret_cast<const ISC_DATE*>(p));
-    case SQL_TYPE_TIME: return decodeTime(*reinterpret_cast<const ISC_TIME*>(p));
+    case SQL_D_FLOAT: return load<double>(p);
+    case SQL_TYPE_DATE: return decodeDate(load<ISC_DATE>(p));
+    case SQL_TYPE_TIME: return decodeTime(load<ISC_TIME>(p));
     case SQL_TIMESTAMP: {
-        const ISC_TIMESTAMP* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
-        return QDateTime(decodeDate(ts->timestamp_date), decodeTime(ts->timestamp_time));
+        const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
+        return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
     }
-    case SQL_BOOLEAN: return *reinterpret_cast<const FB_BOOLEAN*>(p) != 0;
+    case SQL_BOOLEAN: return load<FB_BOOLEAN>(p) != 0;
+    case SQL_BLOB: {
+        const QByteArray data(p + 4, int(load<quint32>(p)));
+        return c.type == ColumnType::Memo ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+    }
     default: return QVariant();
     }
 }
 
 } // namespace
 
+Row::Row(std::shared_ptr<const RowLayout> layout, QByteArray data)
+    : m_layout(std::move(layout)), m_data(std::move(data)) {}
+
+const char* Row::columnData(int i) const {
+    if (!m_layout || i < 0 || i >= count())
+        return nullptr;
+    const quint32 off = load<quint32>(m_data.constData() + size_t(i) * sizeof(quint32));
+    return off == kNullOffset ? nullptr : m_data.constData() + off;
+}
+
+bool Row::isNull(int i) const { return columnData(i) == nullptr; }
+
 QVariant Row::value(int i) const {
-    if (isNull(i))
+    const char* p = columnData(i);
+    if (!p)
         return QVariant();
-    const Column& c = m_layout->columns[size_t(i)];
-    if (c.fbType == SQL_BLOB)
-        return m_memos.value(i);
-    return convert(c, m_buffer.constData());
+    return convert(m_layout->columns[size_t(i)], p);
 }
 
 QVariant Row::value(const QString& name) const {
@@ -744,55 +752,90 @@ void Statement::closeCursor() {
     m_cursor = nullptr;
 }
 
-QList<QVariant> Statement::readMemos() const {
-    QList<QVariant> memos;
-    for (size_t i = 0; i < m_layout->columns.size(); ++i) {
-        const Column& c = m_layout->columns[i];
-        if (c.fbType != SQL_BLOB)
-            continue;
-        if (*reinterpret_cast<const short*>(m_out.constData() + c.nullOffset) != 0)
-            continue;
-        if (memos.isEmpty())
-            memos.resize(int(m_layout->columns.size()));
-        Status st;
-        ISC_QUAD id = *reinterpret_cast<const ISC_QUAD*>(m_out.constData() + c.offset);
-        IBlob* blob = m_tr.connection().attachment()->openBlob(&st, m_tr.handle(), &id, 0,
-                                                              nullptr);
-        st.check();
-        QByteArray data;
-        char buf[32768];
-        for (;;) {
-            unsigned got = 0;
-            const int r = blob->getSegment(&st, sizeof buf, buf, &got);
-            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
-                data.append(buf, int(got));
-            else
-                break;
-        }
-        Status st2;
-        blob->close(&st2);
-        st.check();
-        memos[int(i)] = c.type == ColumnType::Memo ? QVariant(QString::fromUtf8(data))
-                                                   : QVariant(data);
+QByteArray Statement::readBlob(const Column& c) const {
+    Status st;
+    ISC_QUAD id = load<ISC_QUAD>(m_out.constData() + c.offset);
+    IBlob* blob = m_tr.connection().attachment()->openBlob(&st, m_tr.handle(), &id, 0, nullptr);
+    st.check();
+    QByteArray data;
+    char buf[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int r = blob->getSegment(&st, sizeof buf, buf, &got);
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+            data.append(buf, int(got));
+        else
+            break;
     }
-    return memos;
+    Status st2;
+    blob->close(&st2);
+    st.check();
+    return data;
 }
 
+// Packs the current message into a row: a table of offsets, then each
+// non-null column's bytes (VARCHARs only as long as their text, blobs read
+// in full), so that kept rows cost what their data costs.
 Row Statement::row() const {
     if (!m_hasRow)
         return Row();
-    return Row(m_layout, m_out, readMemos());
+    const auto& cols = m_layout->columns;
+    const char* msg = m_out.constData();
+    const size_t n = cols.size();
+    QList<QByteArray> blobs;
+    size_t size = n * sizeof(quint32);
+    for (const Column& c : cols) {
+        if (load<short>(msg + c.nullOffset) != 0)
+            continue;
+        if (c.fbType == SQL_VARYING)
+            size += 2 + load<quint16>(msg + c.offset);
+        else if (c.fbType == SQL_BLOB) {
+            blobs.append(readBlob(c));
+            size += 4 + size_t(blobs.last().size());
+        } else
+            size += c.byteLength;
+    }
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    char* out = data.data();
+    size_t pos = n * sizeof(quint32);
+    int blob = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Column& c = cols[i];
+        quint32 off = kNullOffset;
+        if (load<short>(msg + c.nullOffset) == 0) {
+            off = quint32(pos);
+            if (c.fbType == SQL_VARYING) {
+                const size_t len = 2 + load<quint16>(msg + c.offset);
+                std::memcpy(out + pos, msg + c.offset, len);
+                pos += len;
+            } else if (c.fbType == SQL_BLOB) {
+                const QByteArray& b = blobs[blob++];
+                const quint32 len = quint32(b.size());
+                std::memcpy(out + pos, &len, 4);
+                std::memcpy(out + pos + 4, b.constData(), len);
+                pos += 4 + len;
+            } else {
+                std::memcpy(out + pos, msg + c.offset, c.byteLength);
+                pos += c.byteLength;
+            }
+        }
+        std::memcpy(out + i * sizeof(quint32), &off, sizeof off);
+    }
+    return Row(m_layout, std::move(data));
 }
 
 QVariant Statement::value(int i) const {
     if (!m_hasRow || i < 0 || i >= columnCount())
         return QVariant();
     const Column& c = m_layout->columns[size_t(i)];
-    if (*reinterpret_cast<const short*>(m_out.constData() + c.nullOffset) != 0)
+    const char* msg = m_out.constData();
+    if (load<short>(msg + c.nullOffset) != 0)
         return QVariant();
-    if (c.fbType == SQL_BLOB)
-        return readMemos().value(i);
-    return convert(c, m_out.constData());
+    if (c.fbType == SQL_BLOB) {
+        const QByteArray data = readBlob(c);
+        return c.type == ColumnType::Memo ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+    }
+    return convert(c, msg + c.offset);
 }
 
 QVariant Statement::value(const QString& name) const {

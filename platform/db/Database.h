@@ -151,12 +151,13 @@ struct RowLayout {
     int indexOf(const QString& name) const; // case-insensitive; -1 when absent
 };
 
-// One fetched row: its raw message buffer, converted on access. Rows stay
-// valid after the statement is gone; memos are read when the row is fetched.
+// One fetched row, packed (only the bytes its values need) and converted on
+// access. Rows stay valid after the statement is gone; memos are read when
+// the row is taken from the statement.
 class Row {
 public:
     Row() = default;
-    Row(std::shared_ptr<const RowLayout> layout, QByteArray buffer, QList<QVariant> memos);
+    Row(std::shared_ptr<const RowLayout> layout, QByteArray data);
 
     bool isValid() const { return m_layout != nullptr; }
     int count() const { return m_layout ? int(m_layout->columns.size()) : 0; }
@@ -169,9 +170,10 @@ public:
     QVariant value(const QString& name) const;
 
 private:
+    const char* columnData(int i) const; // nullptr for NULL
+
     std::shared_ptr<const RowLayout> m_layout;
-    QByteArray m_buffer;
-    QList<QVariant> m_memos; // one entry per column; set only for blobs
+    QByteArray m_data;
 };
 
 // A prepared statement. Parameters are written ":NAME" in the SQL text and are
@@ -215,7 +217,7 @@ public:
 private:
     void prepare();
     void writeParams();
-    QList<QVariant> readMemos() const;
+    QByteArray readBlob(const Column& c) const;
 
     Transaction& m_tr;
     QString m_sql;

@@ -1,0 +1,199 @@
+// Fetching every lot through platform/db beside the floor: a bare loop over
+// the client interface that fetches the same rows into its raw buffer. Also
+// the cost of one ingredient link insert (with the quantity triggers), which
+// must not grow with the number of lots.
+
+#include "TestDatabase.h"
+#include "db/Database.h"
+
+#include <benchmark/benchmark.h>
+#include <firebird/Interface.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kCompany = 1;
+constexpr int kYear = 2026;
+
+struct Archive {
+    testdb::TempDatabase file{true};
+    db::Connection conn;
+    int lots = 0;
+};
+
+// One archive per size, made once and kept for the whole run.
+Archive& archive(int lots) {
+    static std::map<int, std::unique_ptr<Archive>> archives;
+    auto& slot = archives[lots];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Archive>();
+    slot->lots = lots;
+    slot->conn.open(slot->file.params());
+    db::Transaction tr(slot->conn);
+    db::exec(tr, "INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE) VALUES (:C, 'AZIENDA PROVA')",
+             {{"C", kCompany}});
+    db::exec(tr, "INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (:C, :A)",
+             {{"C", kCompany}, {"A", kYear}});
+    db::exec(tr, QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                     "WHILE (I <= %1) DO BEGIN "
+                     "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, DATA, LOTTO, DESCRIZIONE, "
+                     "QUANTITA, OPERAZIONE, POSIZIONE, NOTEBREVI, UNITAMISURA, SCADENZA) "
+                     "VALUES (%2, %3, :I, DATEADD(MOD(:I, 300) DAY TO DATE '2026-01-01'), "
+                     "LPAD(:I, 13, '0'), 'OLIVE TAGGIASCHE ' || MOD(:I, 50), "
+                     "1000000.00, '01', 'MAGAZZINO ' || MOD(:I, 7), 'NOTA BREVE DELLA PARTITA', "
+                     "'KG', DATE '2027-06-30'); "
+                     "I = I + 1; END END")
+                     .arg(lots)
+                     .arg(kCompany)
+                     .arg(kYear));
+    // One transformation lot that receives the links.
+    db::exec(tr, "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA) "
+                 "VALUES (:C, :A, :K, '03', 10)",
+             {{"C", kCompany}, {"A", kYear}, {"K", lots + 1}});
+    tr.commit();
+    return *slot;
+}
+
+const char* kSelectAll = "SELECT * FROM PARTITE WHERE C_AZIENDA = :C AND ANNO = :A";
+
+void bindYear(db::Statement& s) {
+    s.bind("C", kCompany);
+    s.bind("A", kYear);
+}
+
+// Rows kept as a dataset keeps them: one copy of each fetched row.
+void BM_FetchAllLots_PlatformDb(benchmark::State& state) {
+    Archive& a = archive(int(state.range(0)));
+    db::Transaction tr(a.conn, {.readOnly = true});
+    for (auto _ : state) {
+        db::Statement s(tr, kSelectAll);
+        bindYear(s);
+        s.execute();
+        std::vector<db::Row> rows;
+        rows.reserve(size_t(a.lots) + 1);
+        while (s.fetch())
+            rows.push_back(s.row());
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * a.lots);
+}
+
+// The same, reading every column of every row as a value, as a grid showing
+// all the columns would.
+void BM_FetchAllLots_PlatformDbValues(benchmark::State& state) {
+    Archive& a = archive(int(state.range(0)));
+    db::Transaction tr(a.conn, {.readOnly = true});
+    for (auto _ : state) {
+        db::Statement s(tr, kSelectAll);
+        bindYear(s);
+        s.execute();
+        qint64 nonNull = 0;
+        while (s.fetch()) {
+            const db::Row row = s.row();
+            for (int i = 0; i < row.count(); ++i)
+                nonNull += row.value(i).isValid();
+        }
+        benchmark::DoNotOptimize(nonNull);
+    }
+    state.SetItemsProcessed(state.iterations() * a.lots);
+}
+
+// The floor: the client interface alone, no copies, no conversion.
+void BM_FetchAllLots_BareLoop(benchmark::State& state) {
+    using namespace Firebird;
+    Archive& a = archive(int(state.range(0)));
+    IMaster* master = fb_get_master_interface();
+    IStatus* status = master->getStatus();
+    CheckStatusWrapper st(status);
+    db::Transaction tr(a.conn, {.readOnly = true});
+    ITransaction* tra = tr.handle();
+    const char* sql = "SELECT * FROM PARTITE WHERE C_AZIENDA = ? AND ANNO = ?";
+    for (auto _ : state) {
+        IStatement* stmt = a.conn.attachment()->prepare(&st, tra, 0, sql, 3,
+                                                        IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* in = stmt->getInputMetadata(&st);
+        IMessageMetadata* out = stmt->getOutputMetadata(&st);
+        std::vector<unsigned char> inBuf(in->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < 2; ++i)
+            *reinterpret_cast<int*>(&inBuf[in->getOffset(&st, i)]) = i == 0 ? kCompany : kYear;
+        std::vector<unsigned char> outBuf(out->getMessageLength(&st));
+        IResultSet* rs = stmt->openCursor(&st, tra, in, inBuf.data(), out, 0);
+        qint64 n = 0;
+        while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK)
+            ++n;
+        rs->close(&st);
+        in->release();
+        out->release();
+        stmt->free(&st);
+        benchmark::DoNotOptimize(n);
+    }
+    status->dispose();
+    state.SetItemsProcessed(state.iterations() * a.lots);
+}
+
+// One ingredient link insert with its triggers; the link is removed again
+// outside the timing so each iteration starts from the same archive.
+void BM_LinkInsert(benchmark::State& state) {
+    Archive& a = archive(int(state.range(0)));
+    db::Transaction tr(a.conn, {.autoCommit = true});
+    db::Statement ins(tr, "INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, C_FIGLIO, "
+                          "QUANTITA) VALUES (:C, :A, :P, :F, 1.5)");
+    db::Statement del(tr, "DELETE FROM PARTITE_FIGLI WHERE C_AZIENDA = :C AND ANNO = :A");
+    int source = 0;
+    for (auto _ : state) {
+        source = source % a.lots + 1;
+        ins.bind("C", kCompany);
+        ins.bind("A", kYear);
+        ins.bind("P", source);
+        ins.bind("F", a.lots + 1);
+        ins.execute();
+        state.PauseTiming();
+        del.bind("C", kCompany);
+        del.bind("A", kYear);
+        del.execute();
+        state.ResumeTiming();
+    }
+}
+
+// The floor runs first and twice as long, so the page cache is warm for all.
+BENCHMARK(BM_FetchAllLots_BareLoop)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FetchAllLots_PlatformDb)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_FetchAllLots_PlatformDbValues)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_LinkInsert)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Collects the fetch times to print the ratio line.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            if (name.rfind("BM_FetchAllLots_PlatformDb/", 0) == 0)
+                m_platform = r.GetAdjustedRealTime();
+            else if (name.rfind("BM_FetchAllLots_BareLoop/", 0) == 0)
+                m_bare = r.GetAdjustedRealTime();
+        }
+    }
+    double ratio() const { return m_bare > 0 ? m_platform / m_bare : 0; }
+
+private:
+    double m_platform = 0;
+    double m_bare = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testdb::initEngine();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("ratio: %.2f\n", reporter.ratio());
+    benchmark::Shutdown();
+    return 0;
+}
