@@ -1,15 +1,42 @@
 #include "db/Database.h"
 
+#include "app/About.h"
+#include "app/Master.h"
+#include "app/SelezioneAziendaAnno.h"
+#include "app/Startup.h"
+#include "controls/Format.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     db::configureEngine(db::executableFolder());
-    QApplication app(argc, argv);
-    app.setApplicationDisplayName(QString());
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Quarzola - Gestione Tracciabilità v0.10"));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+
+    // The decimal comma holds for the whole run, whatever the regional
+    // settings; dates keep the system's format.
+    controls::initFormats();
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(app::applicationTitle());
+    app::installQtTranslations(application);
+
+    // The splash stays on top while the rest starts, and closes itself.
+    app::showSplash();
+    QApplication::processEvents();
+
+    // Each subsystem plugs its child windows in here (app::registerChildWindow).
+
+    app::frmMaster = new app::TfrmMaster;
+    app::frmSelezioneAziendaAnno = new app::TfrmSelezioneAziendaAnno(app::frmMaster);
+    // The listing, traceability and lot sheet report forms are created here,
+    // in that order, and live until exit.
+
+    // The program ends when the main window has closed, even if the splash is
+    // still up.
+    QObject::connect(app::frmMaster, &app::TfrmMaster::closed, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    app::frmMaster->show();
+    const int rc = QApplication::exec();
+    delete app::frmAbout;
+    delete app::frmMaster;
+    return rc;
 }

@@ -1,0 +1,518 @@
+#include "Master.h"
+
+#include "About.h"
+#include "HelpPage.h"
+#include "Icons.h"
+#include "SelezioneAziendaAnno.h"
+#include "Settings.h"
+
+#include "controls/MessageBox.h"
+#include "controls/OutlookBar.h"
+#include "controls/ScrollingText.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+QPointer<TfrmMaster> frmMaster;
+
+namespace {
+
+const QColor kBanner(210, 210, 210);
+constexpr int kScrTxtWidth = 185;
+constexpr int kScrTxtHeight = 18;
+
+std::function<void(TfrmMaster*)>& previewInstaller() {
+    static std::function<void(TfrmMaster*)> f;
+    return f;
+}
+
+struct NavigationItem {
+    const char* group;
+    const char* item;
+    ChildKind kind;
+};
+
+const NavigationItem kNavigation[] = {
+    {"Archivi", "Aziende", ChildKind::Aziende},
+    {"Archivi", "Clienti", ChildKind::Clienti},
+    {"Archivi", "Descrizioni", ChildKind::Descrizioni},
+    {"Archivi", "Fornitori", ChildKind::Fornitori},
+    {"Archivi", "Partite", ChildKind::Partite},
+    {"Archivi", "Posizioni", ChildKind::Posizioni},
+    {"Funzioni", "Tracciabilità", ChildKind::Visualizzazione},
+};
+
+// Sets a flag for the length of a scope, whatever way the scope is left.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+QFont arial(int pixels, bool bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* makePanel(int height, bool bold) {
+    auto* panel = new QLabel;
+    panel->setFixedHeight(height);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFont(arial(13, bold));
+    panel->setIndent(4);
+    return panel;
+}
+
+} // namespace
+
+QString applicationTitle() { return QStringLiteral("Quarzola - Gestione Tracciabilità"); }
+
+void TfrmMaster::setPreviewInstaller(std::function<void(TfrmMaster*)> installer) {
+    previewInstaller() = std::move(installer);
+}
+
+TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
+    setObjectName(QStringLiteral("frmMaster"));
+    setFont(arial(13));
+    setWindowIcon(icons::application());
+
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    buildBanner();
+    column->addWidget(pnlTop);
+
+    pnlAbout = makePanel(24, true);
+    pnlAbout->setObjectName(QStringLiteral("pnlAbout"));
+    column->addWidget(pnlAbout);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    buildNavigation();
+    middle->addWidget(Outlook);
+    m_mdi = new QMdiArea;
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    middle->addWidget(m_mdi, 1);
+    column->addLayout(middle, 1);
+
+    pnlHelp = makePanel(20, false);
+    pnlHelp->setObjectName(QStringLiteral("pnlHelp"));
+    column->addWidget(pnlHelp);
+    setCentralWidget(central);
+
+    m_statusAzienda = new QLabel(QStringLiteral("Azienda:"));
+    m_statusAzienda->setFixedWidth(300);
+    m_statusAnno = new QLabel(QStringLiteral("Anno:"));
+    m_statusAnno->setFixedWidth(100);
+    statusBar()->addWidget(m_statusAzienda);
+    statusBar()->addWidget(m_statusAnno);
+    statusBar()->setSizeGripEnabled(false);
+
+    buildMenu();
+
+    connect(m_mdi, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* sub) { emit childActivated(sub ? sub->widget() : nullptr); });
+
+    FormCreate();
+}
+
+TfrmMaster::~TfrmMaster() {
+    // Child windows hold transactions on Conn: they go before it does.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        delete sub;
+    ChiudiArchivio();
+}
+
+void TfrmMaster::buildBanner() {
+    pnlTop = new QFrame;
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setFixedHeight(49);
+    pnlTop->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pnlTop->setAutoFillBackground(true);
+    QPalette pal = pnlTop->palette();
+    pal.setColor(QPalette::Window, kBanner);
+    pal.setColor(QPalette::WindowText, QColor(90, 90, 90));
+    pnlTop->setPalette(pal);
+
+    imgLeft = new QLabel(pnlTop);
+    imgLeft->setPixmap(icons::crystal());
+    imgLeft->setGeometry(8, 8, 32, 32);
+    imgRight = new QLabel(pnlTop);
+    imgRight->setPixmap(icons::chain());
+    imgRight->resize(32, 32);
+
+    Label1 = new QLabel(QStringLiteral("Quarzola"), pnlTop);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(arial(27));
+    QPalette lp = Label1->palette();
+    lp.setColor(QPalette::WindowText, Qt::black);
+    Label1->setPalette(lp);
+    Label1->adjustSize();
+
+    ScrTxt = new controls::ScrollingText(pnlTop);
+    ScrTxt->setObjectName(QStringLiteral("ScrTxt"));
+    ScrTxt->resize(kScrTxtWidth, kScrTxtHeight);
+    ScrTxt->setFont(arial(11, true));
+    ScrTxt->setTextColor(QColor(128, 0, 0));
+    ScrTxt->setBackgroundColor(kBanner);
+    ScrTxt->setText(QStringLiteral("Quarzola - Gestione Tracciabilità"));
+    ScrTxt->setSpeed(100);
+
+    pnlTop->installEventFilter(this);
+}
+
+void TfrmMaster::buildNavigation() {
+    Outlook = new controls::OutlookBar;
+    Outlook->setObjectName(QStringLiteral("Outlook"));
+    Outlook->setFixedWidth(100);
+    Outlook->setItemSpacing(10);
+    Outlook->setTopSpacing(4);
+    Outlook->setIconSize(QSize(32, 32));
+
+    const int archivi = Outlook->addGroup(QStringLiteral("Archivi"));
+    Outlook->addItem(archivi, QStringLiteral("Aziende"), icons::aziende());
+    Outlook->addItem(archivi, QStringLiteral("Clienti"), icons::clienti());
+    Outlook->addItem(archivi, QStringLiteral("Descrizioni"), icons::descrizioni());
+    Outlook->addItem(archivi, QStringLiteral("Fornitori"), icons::fornitori());
+    Outlook->addItem(archivi, QStringLiteral("Partite"), icons::partite());
+    Outlook->addItem(archivi, QStringLiteral("Posizioni"), icons::posizioni());
+    const int funzioni = Outlook->addGroup(QStringLiteral("Funzioni"));
+    Outlook->addItem(funzioni, QStringLiteral("Tracciabilità"), icons::tracciabilita());
+    const int strumenti = Outlook->addGroup(QStringLiteral("Strumenti"));
+    Outlook->addItem(strumenti, QStringLiteral("Azienda / Anno"), icons::aziendaAnno());
+    Outlook->setOpenGroup(archivi);
+
+    connect(Outlook, &controls::OutlookBar::itemClicked, this, &TfrmMaster::OutlookItemClick);
+}
+
+void TfrmMaster::buildMenu() {
+    auto add = [this](QMenu* menu, const QString& caption, const char* name) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, a] { mnuCopiaClick(a); });
+        return a;
+    };
+    QMenu* strumenti = menuBar()->addMenu(QStringLiteral("&Strumenti"));
+    mnuSelezioneAziendaAnno =
+        add(strumenti, QStringLiteral("Selezione Azienda / Anno"), "mnuSelezioneAziendaAnno");
+    mnuCopia = add(strumenti, QStringLiteral("Crea copia di sicurezza"), "mnuCopia");
+    mnuRipristina = add(strumenti, QStringLiteral("Ripristina copia di sicurezza"), "mnuRipristina");
+
+    QMenu* finestre = menuBar()->addMenu(QStringLiteral("&Finestre"));
+    mnuSistema = add(finestre, QStringLiteral("Sistema"), "mnuSistema");
+    mnuCascata = add(finestre, QStringLiteral("In cascata"), "mnuCascata");
+    mnuIcone = add(finestre, QStringLiteral("Sistema icone"), "mnuIcone");
+    mnuChiudiTutte = add(finestre, QStringLiteral("Chiudi tutte"), "mnuChiudiTutte");
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+    mnuAiuto = add(help, QStringLiteral("Aiuto"), "mnuAiuto");
+    help->addSeparator();
+    mnuAbout = add(help, QStringLiteral("Informazioni"), "mnuAbout");
+}
+
+void TfrmMaster::FormCreate() {
+    // A normal window as large as the screen, at its top-left corner.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    move(0, 0);
+    if (previewInstaller())
+        previewInstaller()(this);
+}
+
+void TfrmMaster::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmMaster::FormShow() {
+    setWindowTitle(applicationTitle() + QStringLiteral(" v0.10"));
+    pnlTopResize();
+    ScrTxt->start();
+    ApriArchivio();
+    LeggiOpzioni();
+    // Positioning of the working company and year goes here.
+}
+
+void TfrmMaster::pnlTopResize() {
+    const int w = pnlTop->width();
+    ScrTxt->move(w - ScrTxt->width() - 80, (pnlTop->height() - ScrTxt->height()) / 2);
+    imgRight->move(w - 8 - imgRight->width(), 8);
+    Label1->move((w - Label1->width()) / 2, (pnlTop->height() - Label1->height()) / 2);
+}
+
+bool TfrmMaster::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlTop && event->type() == QEvent::Resize)
+        pnlTopResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+db::ConnectParams TfrmMaster::ConnBeforeConnect() {
+    const ConnectionSettings settings = readConnectionSettings();
+    db::ConnectParams p;
+    const QString path = programFile(QStringLiteral("Archivio.GDB"));
+    p.database = settings.server.isEmpty() ? path : settings.server + QLatin1Char(':') + path;
+    p.user = QStringLiteral("SYSDBA");
+    p.password = settings.password;
+    return p;
+}
+
+void TfrmMaster::ApriArchivio() {
+    if (Conn.isOpen())
+        return;
+    try {
+        Conn.open(ConnBeforeConnect());
+    } catch (const std::exception&) {
+        controls::messageBox(QStringLiteral("Impossibile connettersi all'archivio del programma!!!"),
+                             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+        return;
+    }
+    ConnAfterConnect();
+}
+
+void TfrmMaster::ConnAfterConnect() {
+    // The procedure's own work is not the user's concern: whatever goes
+    // wrong, the program carries on as if it had run.
+    try {
+        db::Statement st(Tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));
+        st.execute();
+        Tran.commit();
+    } catch (const std::exception&) {
+    }
+    // Opening of the working company and year queries goes here.
+    AziendeAfterScroll();
+}
+
+void TfrmMaster::ChiudiArchivio() {
+    try {
+        if (Tran.isActive())
+            Tran.commit();
+    } catch (const std::exception&) {
+        try {
+            Tran.rollback();
+        } catch (const std::exception&) {
+        }
+    }
+    Conn.close();
+    AziendeAfterScroll();
+}
+
+void TfrmMaster::LeggiOpzioni() {
+    const IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
+    m_storedCompany = ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0);
+    m_storedYear = ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"),
+                               QDate::currentDate().year());
+}
+
+void TfrmMaster::SalvaOpzioni() {}
+
+void TfrmMaster::AziendeAfterScroll() {
+    m_statusAzienda->setText(QStringLiteral("Azienda:"));
+    m_statusAnno->setText(QStringLiteral("Anno:"));
+}
+
+QString TfrmMaster::statusAzienda() const { return m_statusAzienda->text(); }
+QString TfrmMaster::statusAnno() const { return m_statusAnno->text(); }
+
+QList<QMdiSubWindow*> TfrmMaster::childWindows() const {
+    return m_mdi->subWindowList(QMdiArea::CreationOrder);
+}
+
+bool TfrmMaster::hasChildWindows() const { return !childWindows().isEmpty(); }
+
+void TfrmMaster::openChild(ChildKind kind) {
+    QPointer<QWidget>& ref = childReference(kind);
+    if (!ref) {
+        const ChildFactory& factory = childFactory(kind);
+        if (!factory)
+            return;
+        QWidget* w = factory(this);
+        if (!w)
+            return;
+        ref = w;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = m_mdi->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (w->testAttribute(Qt::WA_Resized))
+            sub->resize(w->size() + QSize(sub->width() - sub->contentsRect().width(),
+                                          sub->height() - sub->contentsRect().height()));
+    }
+    auto* sub = qobject_cast<QMdiSubWindow*>(ref->parentWidget());
+    if (!sub)
+        return;
+    ref->show();
+    if (sub->isMinimized())
+        sub->showNormal();
+    else
+        sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+void TfrmMaster::OutlookItemClick(const QString& group, const QString& item) {
+    if (m_navigationBusy || m_restoreBusy)
+        return;
+    if (group == QLatin1String("Strumenti") && item == QLatin1String("Azienda / Anno")) {
+        mnuCopiaClick(mnuSelezioneAziendaAnno);
+        return;
+    }
+    FlagGuard busy(m_navigationBusy);
+    for (const auto& nav : kNavigation) {
+        if (group == QString::fromUtf8(nav.group) && item == QString::fromUtf8(nav.item)) {
+            openChild(nav.kind);
+            return;
+        }
+    }
+}
+
+void TfrmMaster::mnuCopiaClick(QObject* sender) {
+    if (m_navigationBusy || m_restoreBusy)
+        return;
+    const auto refuseWithChildren = [this] {
+        if (!hasChildWindows())
+            return false;
+        controls::messageBox(QStringLiteral("Chiudere tutte le finestre attive"),
+                             controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+        return true;
+    };
+
+    if (sender == mnuSelezioneAziendaAnno) {
+        if (refuseWithChildren())
+            return;
+        if (!frmSelezioneAziendaAnno)
+            frmSelezioneAziendaAnno = new TfrmSelezioneAziendaAnno(this);
+        frmSelezioneAziendaAnno->exec();
+    } else if (sender == mnuCopia) {
+        if (!refuseWithChildren())
+            CopiaRipristinoMenu(QStringLiteral("B"));
+    } else if (sender == mnuRipristina) {
+        if (!refuseWithChildren())
+            CopiaRipristinoMenu(QStringLiteral("R"));
+    } else if (sender == mnuSistema) {
+        tileHorizontally();
+    } else if (sender == mnuCascata) {
+        m_mdi->cascadeSubWindows();
+    } else if (sender == mnuIcone) {
+        arrangeIcons();
+    } else if (sender == mnuChiudiTutte) {
+        const QList<QMdiSubWindow*> children = childWindows();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            (*it)->close();
+    } else if (sender == mnuAiuto) {
+        if (!m_help)
+            m_help = new HelpPage(this);
+        m_help->show();
+        m_help->raise();
+        m_help->activateWindow();
+    } else if (sender == mnuAbout) {
+        showSplash();
+    }
+}
+
+void TfrmMaster::CopiaRipristinoMenu(const QString& job) {
+    // Backup ("B") and restore ("R") of the archive.
+    Q_UNUSED(job);
+}
+
+void TfrmMaster::tileHorizontally() {
+    // One window above the other, each as wide as the area.
+    QList<QMdiSubWindow*> tiles;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            tiles.prepend(sub);
+    if (tiles.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int h = area.height() / int(tiles.size());
+    for (int i = 0; i < tiles.size(); ++i) {
+        if (tiles[i]->isMaximized())
+            tiles[i]->showNormal();
+        tiles[i]->setGeometry(0, i * h, area.width(), h);
+    }
+}
+
+void TfrmMaster::arrangeIcons() {
+    // Minimised windows in rows along the bottom edge, left to right.
+    const QRect area = m_mdi->viewport()->rect();
+    int x = 0;
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize s = sub->size();
+        if (x > 0 && x + s.width() > area.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = qMax(rowHeight, s.height());
+        sub->move(x, y - s.height());
+        x += s.width();
+    }
+}
+
+bool TfrmMaster::childrenMayClose() {
+    const QList<QMdiSubWindow*> children = childWindows();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QWidget* w = (*it)->widget();
+        if (!w)
+            continue;
+        // Only asked: a window that agrees is closed for good afterwards.
+        QCloseEvent query;
+        QCoreApplication::sendEvent(w, &query);
+        if (!query.isAccepted())
+            return false;
+    }
+    return true;
+}
+
+void TfrmMaster::closeEvent(QCloseEvent* event) {
+    if (!childrenMayClose()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    emit closed();
+}
+
+void TfrmMaster::FormClose() {
+    // The children agreed to close: close them now, before the connection
+    // their transactions live on.
+    const QList<QMdiSubWindow*> children = childWindows();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        (*it)->close();
+        delete *it;
+    }
+    if (m_help)
+        m_help->close();
+    SalvaOpzioni();
+    ChiudiArchivio();
+}
+
+} // namespace app

@@ -1,0 +1,148 @@
+#pragma once
+
+// The main window: the MDI frame that owns the program's one connection, the
+// working company and year, the navigation bar and the menu through which
+// every other window opens, and the panels in which the active child window
+// shows its caption and its key hints.
+
+#include "ChildWindows.h"
+
+#include "db/Database.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace controls {
+class OutlookBar;
+class ScrollingText;
+} // namespace controls
+
+namespace app {
+
+class HelpPage;
+
+class TfrmMaster : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMaster(QWidget* parent = nullptr);
+    ~TfrmMaster() override;
+
+    // The program's only connection; every window's datasets use it. Tran
+    // carries the working company and year queries and INIZIALIZZA_DB.
+    db::Connection Conn;
+    db::Transaction Tran;
+
+    // Opens Conn unless it is open. A failure is reported once, with
+    // "Impossibile connettersi all'archivio del programma!!!", and the caller
+    // goes on with the connection closed.
+    void ApriArchivio();
+    // Closes the working company and year queries and the connection (a
+    // restore needs the file free).
+    void ChiudiArchivio();
+
+    // The stored working company and year of Opzioni.INI.
+    void LeggiOpzioni();
+    void SalvaOpzioni();
+    qint64 storedCompany() const { return m_storedCompany; }
+    qint64 storedYear() const { return m_storedYear; }
+
+    // Panels offered to the child windows: the active window's caption and
+    // its key-hint line.
+    QLabel* pnlAbout = nullptr;
+    QLabel* pnlHelp = nullptr;
+
+    controls::OutlookBar* Outlook = nullptr;
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QList<QMdiSubWindow*> childWindows() const; // in creation order
+    bool hasChildWindows() const;
+    // Opens a child window: creates it when its reference is empty, then
+    // shows it and brings it to the front.
+    void openChild(ChildKind kind);
+
+    QString statusAzienda() const;
+    QString statusAnno() const;
+
+    bool navigationBusy() const { return m_navigationBusy; }
+    bool restoreBusy() const { return m_restoreBusy; }
+    void setRestoreBusy(bool busy) { m_restoreBusy = busy; }
+
+    // The menu items, named as the menu handler tells them apart.
+    QAction* mnuSelezioneAziendaAnno = nullptr;
+    QAction* mnuCopia = nullptr;
+    QAction* mnuRipristina = nullptr;
+    QAction* mnuSistema = nullptr;
+    QAction* mnuCascata = nullptr;
+    QAction* mnuIcone = nullptr;
+    QAction* mnuChiudiTutte = nullptr;
+    QAction* mnuAiuto = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // The printing subsystem sets here what makes its own preview the
+    // preview of every report; the main window runs it once when created.
+    static void setPreviewInstaller(std::function<void(TfrmMaster*)> installer);
+
+signals:
+    // A child window became the active one (nullptr: none is active).
+    void childActivated(QWidget* child);
+    // The main window has closed: settings saved, connection closed.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildBanner();
+    void buildNavigation();
+    void buildMenu();
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void pnlTopResize();
+    db::ConnectParams ConnBeforeConnect();
+    void ConnAfterConnect();
+    void OutlookItemClick(const QString& group, const QString& item);
+    void mnuCopiaClick(QObject* sender);
+    void AziendeAfterScroll();
+
+    // Asks every child window, from the last to the first, whether it may
+    // close; false at the first refusal.
+    bool childrenMayClose();
+    void tileHorizontally();
+    void arrangeIcons();
+    // The backup and restore of the menu "Strumenti": "B" or "R".
+    void CopiaRipristinoMenu(const QString& job);
+
+    QFrame* pnlTop = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* imgLeft = nullptr;
+    QLabel* imgRight = nullptr;
+    controls::ScrollingText* ScrTxt = nullptr;
+    QMdiArea* m_mdi = nullptr;
+    QLabel* m_statusAzienda = nullptr;
+    QLabel* m_statusAnno = nullptr;
+    QPointer<HelpPage> m_help;
+
+    bool m_navigationBusy = false;
+    bool m_restoreBusy = false;
+    bool m_shownOnce = false;
+    qint64 m_storedCompany = 0;
+    qint64 m_storedYear = 0;
+};
+
+// The main window, while it exists.
+extern QPointer<TfrmMaster> frmMaster;
+
+// The application's title, also the start of the main window's caption.
+QString applicationTitle();
+
+} // namespace app

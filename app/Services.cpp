@@ -1,0 +1,32 @@
+#include "Services.h"
+
+namespace app {
+
+QString CalcolaCheckDigit(const QString& digits) {
+    const int n = int(digits.size());
+    int sum = 0;
+    for (int i = 1; i <= n; ++i) {
+        const QChar c = digits[i - 1];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw ConversionError("not a decimal digit");
+        const int weight = (n - i + 1) % 2 == 1 ? 3 : 1;
+        sum += weight * (c.unicode() - '0');
+    }
+    const int r = sum % 10;
+    const int check = r == 0 ? 0 : 10 - r;
+    return digits + QChar(QLatin1Char(char('0' + check)));
+}
+
+bool ControllaEAN13(const QString& code) {
+    // A thirteen-digit text always fits a 64-bit integer, so the integer test
+    // comes down to "digits only", which CalcolaCheckDigit enforces.
+    if (code.size() != 13)
+        return false;
+    try {
+        return CalcolaCheckDigit(code.left(12)) == code;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
+} // namespace app

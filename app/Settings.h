@@ -1,0 +1,68 @@
+#pragma once
+
+// The program's folder and its settings file, Opzioni.INI.
+//
+// The settings file is a Windows profile file: "[SECTION]" lines and
+// "KEY=value" lines, names compared without regard to case. It is read
+// leniently (a missing or damaged file reads as empty, so every key takes its
+// default) and written back changing only the keys that were set: every other
+// line, section and key keeps its bytes and its place.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace app {
+
+// The folder of the executable, with no trailing separator, unless a test has
+// pointed it elsewhere.
+QString programFolder();
+// A path in the program's folder.
+QString programFile(const QString& name);
+// Points the program's folder elsewhere (tests); an empty text restores the
+// executable's folder.
+void setProgramFolder(const QString& folder);
+
+class IniFile {
+public:
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return m_path; }
+
+    // The value as written after "=", blanks around it removed; `fallback`
+    // when the section or the key is missing.
+    QString readString(const QString& section, const QString& key,
+                       const QString& fallback = QString()) const;
+    // A decimal integer with an optional sign; `fallback` for anything else.
+    qint64 readInt(const QString& section, const QString& key, qint64 fallback) const;
+
+    // Replaces the key's value in place, or adds the key at the end of its
+    // section, or adds the section at the end of the file.
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInt(const QString& section, const QString& key, qint64 value);
+
+    // Writes the file to disk at once (replacing it whole, never half
+    // written). False when it cannot be written.
+    bool save() const;
+
+private:
+    int findSection(const QString& section) const; // line index of the header, or -1
+    int findKey(int sectionLine, const QString& key) const;
+
+    QString m_path;
+    QList<QByteArray> m_lines; // without their line ends
+    QByteArray m_eol = "\n";
+    bool m_finalEol = true;
+};
+
+// How the program reaches its archive. Kept in the section "CONNESSIONE" of
+// Opzioni.INI: "SERVER" names a Firebird server (empty: the embedded engine
+// on this machine), "PASSWORD" the administrator's password. The password is
+// never logged nor shown.
+struct ConnectionSettings {
+    QString server;
+    QString password;
+};
+ConnectionSettings readConnectionSettings();
+
+} // namespace app

@@ -1,0 +1,392 @@
+// The main window without an archive: start-up, navigation and its busy flag,
+// the menu's refusals, "Chiudi tutte", closing, the banner and the splash.
+
+#include "TestDatabase.h"
+
+#include "app/About.h"
+#include "app/HelpPage.h"
+#include "app/Master.h"
+#include "app/Settings.h"
+#include "controls/MessageBox.h"
+#include "controls/OutlookBar.h"
+#include "controls/ScrollingText.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kNoArchive = QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
+const QString kCloseAll = QStringLiteral("Chiudere tutte le finestre attive");
+
+// A child window that can be told to refuse closing, and logs every request.
+class Child : public QWidget {
+public:
+    Child(const QString& name, QStringList* log) : m_name(name), m_log(log) {
+        setObjectName(name);
+        resize(300, 200);
+    }
+    bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        m_log->append(m_name);
+        if (refuse)
+            e->ignore();
+    }
+
+private:
+    QString m_name;
+    QStringList* m_log;
+};
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+class TestMaster : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder; // no Archivio.GDB here
+    QStringList m_closeLog;
+    int m_created = 0;
+
+    void registerChildren() {
+        for (auto kind : {app::ChildKind::Clienti, app::ChildKind::Fornitori,
+                          app::ChildKind::Posizioni}) {
+            app::registerChildWindow(kind, [this, kind](app::TfrmMaster*) -> QWidget* {
+                ++m_created;
+                const char* names[] = {"Aziende", "Clienti", "Descrizioni", "Fornitori",
+                                       "Partite", "Posizioni", "Visualizzazione"};
+                return new Child(QString::fromLatin1(names[int(kind)]), &m_closeLog);
+            });
+        }
+    }
+
+    void click(app::TfrmMaster& m, const QString& group, const QString& item) {
+        controls::OutlookBar* bar = m.Outlook;
+        for (int g = 0; g < bar->groupCount(); ++g)
+            if (bar->groupCaption(g) == group) {
+                bar->setOpenGroup(g);
+                bar->itemButton(g, item)->click();
+                return;
+            }
+        QFAIL("no such navigation item");
+    }
+
+private slots:
+    void initTestCase() {
+        testdb::initEngine();
+        app::setProgramFolder(m_folder.path());
+    }
+
+    void init() {
+        m_closeLog.clear();
+        m_created = 0;
+        registerChildren();
+    }
+
+    void cleanup() {
+        for (int k = 0; k <= int(app::ChildKind::Visualizzazione); ++k)
+            app::registerChildWindow(app::ChildKind(k), nullptr);
+        delete app::frmAbout;
+    }
+
+    void startsWithoutAnArchive() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        QSignalSpy closed(&m, &app::TfrmMaster::closed);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QCOMPARE(spy.count(kNoArchive), 1);
+        QCOMPARE(spy.shown().first().icon, controls::MessageIcon::Error);
+        QVERIFY(!m.Conn.isOpen());
+        QCOMPARE(m.windowTitle(), QStringLiteral("Quarzola - Gestione Tracciabilità v0.10"));
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:"));
+        QCOMPARE(m.statusAnno(), QStringLiteral("Anno:"));
+        QCOMPARE(m.pos(), QPoint(0, 0));
+        QVERIFY(!m.isMaximized());
+
+        // Every later attempt reports once more, and the program goes on.
+        m.ApriArchivio();
+        QCOMPARE(spy.count(kNoArchive), 2);
+
+        QVERIFY(m.close());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(spy.count(kNoArchive), 2);
+    }
+
+    void navigationOpensOneWindowPerKind() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+        QCOMPARE(m_created, 2);
+        QVERIFY(app::frmClienti && app::frmFornitori);
+        QCOMPARE(m.mdiArea()->activeSubWindow()->widget(), app::frmFornitori.data());
+
+        // The second click brings the existing window to the front.
+        QPointer<QWidget> first = app::frmClienti;
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        QCOMPARE(m_created, 2);
+        QCOMPARE(app::frmClienti, first);
+        QCOMPARE(m.mdiArea()->activeSubWindow()->widget(), app::frmClienti.data());
+
+        // Closed, its reference empties and the next click makes a new one.
+        app::frmClienti->parentWidget()->close();
+        flushDeletes();
+        QVERIFY(!app::frmClienti);
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        QCOMPARE(m_created, 3);
+        QVERIFY(app::frmClienti);
+
+        // A kind that no subsystem has plugged in yet opens nothing.
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Partite"));
+        click(m, QStringLiteral("Funzioni"), QStringLiteral("Tracciabilità"));
+        QCOMPARE(m.childWindows().size(), 2);
+        QVERIFY(!app::frmPartite && !app::frmVisualizzazione);
+        QVERIFY(m.close());
+        QVERIFY(!app::frmClienti && !app::frmFornitori);
+    }
+
+    void clicksWhileBusyAreIgnored() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+
+        // A click that arrives while a window is being created (say, while
+        // its creation shows a message) does nothing, and neither does a menu
+        // item.
+        bool busyInside = false;
+        app::registerChildWindow(app::ChildKind::Clienti, [&](app::TfrmMaster* owner) -> QWidget* {
+            busyInside = owner->navigationBusy();
+            click(*owner, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+            owner->mnuAbout->trigger();
+            return new Child(QStringLiteral("Clienti"), &m_closeLog);
+        });
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        QVERIFY(busyInside);
+        QVERIFY(!m.navigationBusy());
+        QVERIFY(app::frmClienti);
+        QVERIFY(!app::frmFornitori);
+        QVERIFY(!app::frmAbout);
+
+        // While a restore runs, navigation and menu are both ignored.
+        m.setRestoreBusy(true);
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
+        m.mnuSelezioneAziendaAnno->trigger();
+        m.mnuAbout->trigger();
+        QVERIFY(!app::frmPosizioni);
+        QVERIFY(!app::frmAbout);
+        QCOMPARE(spy.count(kCloseAll), 0);
+        m.setRestoreBusy(false);
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
+        QVERIFY(app::frmPosizioni);
+        QVERIFY(m.close());
+    }
+
+    void toolsRefusedWhileChildrenAreOpen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu Selezione Azienda / Anno") << "mnuSelezioneAziendaAnno";
+        QTest::newRow("navigation Azienda / Anno") << "navigation";
+        QTest::newRow("menu Crea copia di sicurezza") << "mnuCopia";
+        QTest::newRow("menu Ripristina copia di sicurezza") << "mnuRipristina";
+    }
+    void toolsRefusedWhileChildrenAreOpen() {
+        QFETCH(QString, how);
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        spy.clear();
+        if (how == QLatin1String("navigation"))
+            click(m, QStringLiteral("Strumenti"), QStringLiteral("Azienda / Anno"));
+        else
+            m.findChild<QAction*>(how)->trigger();
+        QCOMPARE(spy.texts(), QStringList{kCloseAll});
+        QCOMPARE(spy.shown().first().icon, controls::MessageIcon::Warning);
+        QVERIFY(app::frmClienti);
+        QVERIFY(m.close());
+    }
+
+    void chiudiTutteStopsOnlyAtTheRefusingChild() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
+        static_cast<Child*>(app::frmFornitori.data())->refuse = true;
+
+        m.mnuChiudiTutte->trigger();
+        flushDeletes();
+        // Asked from the last window to the first.
+        QCOMPARE(m_closeLog, (QStringList{"Posizioni", "Fornitori", "Clienti"}));
+        QVERIFY(!app::frmPosizioni && !app::frmClienti);
+        QVERIFY(app::frmFornitori);
+        QCOMPARE(m.childWindows().size(), 1);
+
+        static_cast<Child*>(app::frmFornitori.data())->refuse = false;
+        QVERIFY(m.close());
+    }
+
+    void closingAsksEveryChildFirst() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        QSignalSpy closed(&m, &app::TfrmMaster::closed);
+        m.show();
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
+        static_cast<Child*>(app::frmFornitori.data())->refuse = true;
+
+        QVERIFY(!m.close());
+        flushDeletes();
+        QVERIFY(m.isVisible());
+        QCOMPARE(closed.size(), 0);
+        // Only asked: every child, the willing ones too, is still there.
+        QVERIFY(app::frmClienti && app::frmFornitori && app::frmPosizioni);
+        QCOMPARE(m_closeLog, (QStringList{"Posizioni", "Fornitori"}));
+
+        static_cast<Child*>(app::frmFornitori.data())->refuse = false;
+        QVERIFY(m.close());
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!app::frmClienti && !app::frmFornitori && !app::frmPosizioni);
+    }
+
+    void windowsMenuArrangesTheChildren() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+        m.mnuSistema->trigger();
+        const QRect area = m.mdiArea()->viewport()->rect();
+        const QRect a = app::frmClienti->parentWidget()->geometry();
+        const QRect b = app::frmFornitori->parentWidget()->geometry();
+        // One above the other, each as wide as the area.
+        QCOMPARE(a.width(), area.width());
+        QCOMPARE(b.width(), area.width());
+        QVERIFY(!a.intersects(b));
+        QCOMPARE(a.x(), b.x());
+
+        app::frmClienti->parentWidget()->showMinimized();
+        app::frmFornitori->parentWidget()->showMinimized();
+        m.mnuIcone->trigger();
+        const QRect ia = app::frmClienti->parentWidget()->geometry();
+        const QRect ib = app::frmFornitori->parentWidget()->geometry();
+        QCOMPARE(ia.bottom(), area.bottom());
+        QCOMPARE(ib.bottom(), area.bottom());
+        QCOMPARE(ia.x(), 0);
+        QCOMPARE(ib.x(), ia.right() + 1);
+        QVERIFY(m.close());
+    }
+
+    void bannerTextKeepsToTheRight() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        auto* pnlTop = m.findChild<QFrame*>(QStringLiteral("pnlTop"));
+        auto* text = m.findChild<controls::ScrollingText*>(QStringLiteral("ScrTxt"));
+        QVERIFY(pnlTop && text);
+        QCOMPARE(text->size(), QSize(185, 18));
+        for (int width : {1000, 700}) {
+            m.resize(width, 600);
+            QCoreApplication::processEvents();
+            QCOMPARE(text->x(), pnlTop->width() - 185 - 80);
+        }
+        QVERIFY(text->isRunning());
+        QVERIFY(m.close());
+    }
+
+    void navigationBarAndMenu() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        controls::OutlookBar* bar = m.Outlook;
+        QCOMPARE(bar->groupCount(), 3);
+        QCOMPARE(bar->openGroupCaption(), QStringLiteral("Archivi"));
+        QCOMPARE(bar->itemCaptions(0), (QStringList{"Aziende", "Clienti", "Descrizioni", "Fornitori",
+                                                    "Partite", "Posizioni"}));
+        QCOMPARE(bar->itemCaptions(1), QStringList{QStringLiteral("Tracciabilità")});
+        QCOMPARE(bar->itemCaptions(2), QStringList{QStringLiteral("Azienda / Anno")});
+
+        // "Aiuto" opens the program's own help page, listing the windows.
+        m.show();
+        m.mnuAiuto->trigger();
+        auto* help = m.findChild<app::HelpPage*>();
+        QVERIFY(help && help->isVisible());
+        for (const char* w : {"Aziende", "Clienti", "Fornitori", "Descrizioni", "Posizioni",
+                              "Partite", "Tracciabilità", "F8"})
+            QVERIFY2(app::HelpPage::html().contains(QString::fromUtf8(w)), w);
+        QVERIFY(m.close());
+        QVERIFY(!help->isVisible());
+    }
+
+    void splashIsScalloped() {
+        const QRegion r = app::TfrmAbout::scallopedRegion(400, 266);
+        // Along each long edge, 21 bites: count the runs of bitten points on
+        // a line 5 px inside the edge.
+        for (int y : {5, 266 - 6}) {
+            int runs = 0;
+            bool inBite = false;
+            for (int x = 0; x < 400; ++x) {
+                const bool bitten = !r.contains(QPoint(x, y));
+                runs += bitten && !inBite ? 1 : 0;
+                inBite = bitten;
+            }
+            QCOMPARE(runs, 21);
+        }
+        // Along each short edge, 13 bites centred at 20, 40 … 260; between
+        // them, and between the corner and the first one, the stamp is whole.
+        for (int x : {5, 400 - 6}) {
+            for (int y = 20; y <= 260; y += 20)
+                QVERIFY2(!r.contains(QPoint(x, y)), qPrintable(QString::number(y)));
+            for (int y = 10; y <= 250; y += 20)
+                QVERIFY2(r.contains(QPoint(x, y)), qPrintable(QString::number(y)));
+        }
+        // Beside a bite the window is there; in the middle, of course, too.
+        QVERIFY(!r.contains(QPoint(200, 2)));
+        QVERIFY(r.contains(QPoint(210, 2)));
+        QVERIFY(r.contains(QPoint(200, 133)));
+    }
+
+    void splashIsOneWindowAtATime() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        QVERIFY(app::showSplash());
+        QPointer<app::TfrmAbout> first = app::frmAbout;
+        QCOMPARE(first->size(), QSize(400, 266));
+        QVERIFY(first->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(first->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(first->mask(), app::TfrmAbout::scallopedRegion(400, 266));
+        QVERIFY(first->timer()->isActive());
+        QCOMPARE(first->timer()->interval(), 3000);
+
+        // "Informazioni" while a splash is up: nothing new.
+        m.mnuAbout->trigger();
+        m.mnuAbout->trigger();
+        QCOMPARE(app::frmAbout, first);
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(tops.begin(), tops.end(),
+                               [](QWidget* w) { return qobject_cast<app::TfrmAbout*>(w); }),
+                 1);
+
+        // Once it has closed itself, "Informazioni" shows a new one.
+        first->timer()->start(0);
+        QTRY_VERIFY(!first);
+        QVERIFY(!app::frmAbout);
+        m.mnuAbout->trigger();
+        QVERIFY(app::frmAbout);
+        QVERIFY(app::frmAbout->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMaster)
+#include "tst_master.moc"

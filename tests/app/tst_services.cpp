@@ -1,0 +1,168 @@
+// The EAN-13 services and the settings file.
+
+#include "app/Services.h"
+#include "app/Settings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestServices : public QObject {
+    Q_OBJECT
+private slots:
+    void calcolaCheckDigit_data() {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("EAN-13") << "400638133393" << "4006381333931";
+        QTest::newRow("ISBN") << "978020137962" << "9780201379624";
+        QTest::newRow("sum a multiple of 10") << "100000000003" << "1000000000030";
+        QTest::newRow("EAN-8: weights from the right") << "7351353" << "73513537";
+        QTest::newRow("one digit") << "1" << "17";
+        QTest::newRow("empty") << "" << "0";
+    }
+    void calcolaCheckDigit() {
+        QFETCH(QString, digits);
+        QFETCH(QString, expected);
+        QCOMPARE(app::CalcolaCheckDigit(digits), expected);
+    }
+
+    void calcolaCheckDigitRejectsNonDigits_data() {
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("letter") << "40063813339A";
+        QTest::newRow("blank") << "4006381 3393";
+        QTest::newRow("sign") << "+00638133393";
+        QTest::newRow("arabic-indic digit") << QString::fromUtf8("40063813339\u0663");
+    }
+    void calcolaCheckDigitRejectsNonDigits() {
+        QFETCH(QString, digits);
+        QVERIFY_THROWS_EXCEPTION(app::ConversionError, app::CalcolaCheckDigit(digits));
+    }
+
+    void controllaEAN13_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("valid") << "4006381333931" << true;
+        QTest::newRow("valid, check digit 0") << "1000000000030" << true;
+        QTest::newRow("last digit changed") << "4006381333932" << false;
+        QTest::newRow("only the first twelve") << "400638133393" << false;
+        QTest::newRow("a letter for a digit") << "40063813339A1" << false;
+        QTest::newRow("a letter in the middle") << "4006381B33931" << false;
+        QTest::newRow("fourteen digits") << "40063813339310" << false;
+        QTest::newRow("sign in front") << "+006381333931" << false;
+        QTest::newRow("blank in front") << " 006381333931" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void controllaEAN13() {
+        QFETCH(QString, code);
+        QFETCH(bool, valid);
+        QCOMPARE(app::ControllaEAN13(code), valid);
+    }
+
+    void iniMissingFileGivesDefaultsAndIsCreated() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Opzioni.INI"));
+        app::IniFile ini(path);
+        QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 0);
+        QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2031), 2031);
+        ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 3);
+        ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2024);
+        QVERIFY(ini.save());
+        const app::IniFile back(path);
+        QCOMPARE(back.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 3);
+        QCOMPARE(back.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 0), 2024);
+    }
+
+    void iniWritesOnlyItsOwnKeys() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Opzioni.INI"));
+        const QByteArray before = "; impostazioni\r\n"
+                                  "[Stampa]\r\n"
+                                  "Cartella = C:\\Documenti\\Quarzola\r\n"
+                                  "\r\n"
+                                  "[generali]\r\n"
+                                  "azienda=7\r\n"
+                                  "Altro=valore con = dentro\r\n"
+                                  "\r\n"
+                                  "[FINE]\r\n"
+                                  "X=1\r\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        app::IniFile ini(path);
+        // Names compare without regard to case, as in Windows profile files.
+        QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 7);
+        QCOMPARE(ini.readString(QStringLiteral("GENERALI"), QStringLiteral("ALTRO")),
+                 QStringLiteral("valore con = dentro"));
+        ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 12);
+        ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2025);
+        QVERIFY(ini.save());
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        QCOMPARE(after, QByteArray("; impostazioni\r\n"
+                                   "[Stampa]\r\n"
+                                   "Cartella = C:\\Documenti\\Quarzola\r\n"
+                                   "\r\n"
+                                   "[generali]\r\n"
+                                   "azienda=12\r\n"
+                                   "Altro=valore con = dentro\r\n"
+                                   "ANNO=2025\r\n"
+                                   "\r\n"
+                                   "[FINE]\r\n"
+                                   "X=1\r\n"));
+    }
+
+    void iniDamagedValuesGiveTheDefault_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a number") << QByteArray("[GENERALI]\nAZIENDA=tre\nANNO=duemila\n");
+        QTest::newRow("trailing letters") << QByteArray("[GENERALI]\nAZIENDA=3x\nANNO=2024a\n");
+        QTest::newRow("empty values") << QByteArray("[GENERALI]\nAZIENDA=\nANNO=\n");
+        QTest::newRow("too large") << QByteArray("[GENERALI]\nAZIENDA=99999999999999999999\n");
+        QTest::newRow("keys in another section")
+            << QByteArray("[ALTRO]\nAZIENDA=3\nANNO=2024\n[GENERALI]\n");
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[GEN\x00ALI]\n\x01=\x02", 15);
+        QTest::newRow("unclosed section") << QByteArray("[GENERALI\nAZIENDA=3\n");
+    }
+    void iniDamagedValuesGiveTheDefault() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Opzioni.INI"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        app::IniFile ini(path);
+        QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 0);
+        QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2030), 2030);
+        // And it can still be written and read back.
+        ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 4);
+        QVERIFY(ini.save());
+        QCOMPARE(app::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0),
+                 4);
+    }
+
+    void connectionSettingsDefaultToTheEmbeddedEngine() {
+        QTemporaryDir dir;
+        app::setProgramFolder(dir.path());
+        auto s = app::readConnectionSettings();
+        QVERIFY(s.server.isEmpty());
+        QCOMPARE(s.password, QStringLiteral("masterkey"));
+
+        app::IniFile ini(app::programFile(QStringLiteral("Opzioni.INI")));
+        ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"),
+                        QStringLiteral("magazzino"));
+        ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"),
+                        QStringLiteral("segreta12"));
+        QVERIFY(ini.save());
+        s = app::readConnectionSettings();
+        QCOMPARE(s.server, QStringLiteral("magazzino"));
+        QCOMPARE(s.password, QStringLiteral("segreta12"));
+        app::setProgramFolder(QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServices)
+#include "tst_services.moc"
