@@ -1,0 +1,353 @@
+#pragma once
+
+// A live query: a SELECT on one transaction with a current row and a state
+// (browsing, searching, editing, inserting, deleting). It fetches rows only as
+// they are asked for (moves, the grid's model, locate), so a list of a million
+// rows opens as fast as one of a hundred; it counts its rows with a separate
+// COUNT query, and only when asked.
+//
+// Saving writes INSERT, UPDATE and DELETE statements on the table after FROM,
+// with bound parameters on the key columns (those named, else the table's
+// primary key, else every column of the row). A dataset follows a master
+// dataset through master links ("C_AZIENDA=ANNI.C_AZIENDA": only the rows whose
+// C_AZIENDA equals the master's current C_AZIENDA; a new row takes it) and
+// parameter links ("CODICE=PARTITE.CODICE": the statement's :CODICE is the
+// master's current CODICE), and runs again whenever the master moves.
+//
+// Errors: every database error passes first through the error handler, which
+// may take it over (it shows its own message; the operation is abandoned and
+// the state kept: a row being saved stays in editing or inserting, a row
+// marked for deletion stays marked). A failed delete that the error handler
+// let through goes to the delete-error handler. What neither takes goes to the
+// error display, which shows the server's text (the controls' data source
+// installs the program's message box there).
+//
+// Owner and thread: a QObject of the user-interface thread; the transaction
+// must outlive it. It never commits: an auto-commit transaction commits each
+// save by itself.
+
+#include "Criteria.h"
+#include "SelectParts.h"
+#include "db/Database.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace data {
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Search, Edit, Insert, Delete };
+    Q_ENUM(State)
+
+    // Returns true when it took the error over (and showed its own message).
+    using ErrorHandler = std::function<bool(const db::Error&)>;
+    using ErrorDisplay = std::function<void(const QString& text)>;
+    using DeleteConfirmer = std::function<bool(const QString& prompt)>;
+
+    // The position of a row that survives running the statement again: the
+    // values of its key columns (or its index when the dataset has no key).
+    struct Bookmark {
+        QStringList columns; // the columns whose values identify the row
+        QVariantList key;
+        int row = -1;
+        bool isValid() const { return row >= 0 || !key.isEmpty(); }
+    };
+
+    explicit Dataset(db::Transaction& transaction, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    db::Transaction& transaction() const { return m_tr; }
+
+    // ---- settings; changing the statement or the links of an open dataset
+    // takes effect at the next run.
+    void setSql(const QString& sql);
+    const QString& sql() const { return m_sql; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    // "TABLE.COLUMN" or "COLUMN".
+    void setKeyColumns(const QStringList& columns);
+    // "CODICE=GEN_PARTITE": a new row takes the generator's next value first.
+    void setGeneratorLinks(const QStringList& links);
+    void setMaster(Dataset* master);
+    Dataset* master() const { return m_master; }
+    // "DETAILCOLUMN=MASTERTABLE.MASTERCOLUMN" (the table part is optional).
+    void setMasterLinks(const QStringList& links);
+    // "PARAM=MASTERTABLE.MASTERCOLUMN".
+    void setMasterParamLinks(const QStringList& links);
+    // A statement parameter set by the window (bound at the next run).
+    void setParamValue(const QString& name, const QVariant& value);
+    QVariant paramValue(const QString& name) const;
+    // "ATTIVA=BLANKISNULL;BOOLEAN=S,N".
+    void setColumnAttributes(const QStringList& attributes);
+    void setUpperCaseColumns(const QStringList& columns);
+    // "DATA=TODAY", "QUANTITA=0", "OPERAZIONE=01"; also NOW for timestamps.
+    void setDefaultValues(const QStringList& defaults);
+    void setDisplayLabels(const QStringList& labels); // "QUANTITA=Qtà"
+    void setGridHeadings(const QStringList& headings); // "QUANTITA=Qtà"
+    // Ordering items, numbered from 1 in this order.
+    void setOrderingItems(const QStringList& columns);
+    const QStringList& orderingItems() const { return m_orderingItems; }
+    // n orders by item n ascending, -n descending, 0 by the statement's own
+    // ORDER BY. An open dataset runs again and stays on its row.
+    void setOrderingItemNo(int itemNo);
+    // Columns that take search criteria; empty means every column.
+    void setSearchColumns(const QStringList& columns);
+    // Whether opening makes the first row current (else no row is current
+    // until the first move or locate).
+    void setPositionOnOpen(bool position) { m_positionOnOpen = position; }
+    void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+    void setConfirmDeletePrompt(const QString& prompt) { m_deletePrompt = prompt; }
+    const QString& confirmDeletePrompt() const { return m_deletePrompt; }
+
+    void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
+    void setDeleteErrorHandler(ErrorHandler handler) { m_deleteErrorHandler = std::move(handler); }
+    void setErrorDisplay(ErrorDisplay display) { m_errorDisplay = std::move(display); }
+    bool hasErrorDisplay() const { return bool(m_errorDisplay); }
+    void setDeleteConfirmer(DeleteConfirmer confirmer) { m_deleteConfirmer = std::move(confirmer); }
+    bool hasDeleteConfirmer() const { return bool(m_deleteConfirmer); }
+    // The text of the last error reported (taken over or not); empty after a
+    // successful open.
+    const QString& lastErrorText() const { return m_lastError; }
+
+    // ---- life
+    bool open(); // false when it could not (the error has been reported)
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    // Runs the statement again (reading what others committed) and goes back
+    // to the row it was on; to the first row when that row is gone.
+    bool refresh();
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Stops the operation in progress silently: for handlers of beforePost.
+    void abort() { m_aborted = true; }
+
+    // ---- columns (known from the first open on)
+    int columnCount() const { return int(m_columns.size()); }
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
+    const db::Column& column(int index) const { return m_columns[size_t(index)]; }
+    QString columnName(int index) const { return m_columns[size_t(index)].name; }
+    QString displayLabel(const QString& column) const;
+    QString gridHeading(const QString& column) const;
+    bool isBoolean(const QString& column) const;
+    QPair<QString, QString> booleanValues(const QString& column) const; // ("S", "N")
+    bool isBlankNull(const QString& column) const;
+    bool isUpperCase(const QString& column) const;
+    bool isSearchable(const QString& column) const;
+    // A column the dataset writes back (it belongs to the table after FROM).
+    bool isWritable(int index) const;
+
+    // ---- rows
+    int fetchedCount() const { return int(m_rows.size()); }
+    bool allFetched() const { return m_allFetched; }
+    int fetchMore(int count); // rows added
+    void fetchAll();
+    // The number of rows the statement selects: counted by the server the
+    // first time it is asked after a run, kept up to date by saves after.
+    int recordCount();
+    int currentRow() const { return m_current; }
+    bool hasCurrentRow() const { return m_current >= 0; }
+    bool isFirst() const { return m_current <= 0; }
+    bool isLast() const; // no row after the current one
+    bool isEmpty() const { return m_rows.empty() && m_allFetched; }
+
+    bool first();
+    bool prior();
+    bool next();
+    bool last();
+    bool moveTo(int row);
+
+    // The value of a column in a fetched row (the edit buffer for the current
+    // row while editing or inserting). NULL as an invalid QVariant.
+    QVariant value(int row, int column) const;
+    QVariant value(const QString& column) const; // of the current row
+    bool isNull(const QString& column) const { return !value(column).isValid(); }
+    QString text(const QString& column) const; // display text, "," for decimals
+    bool asBoolean(const QString& column) const;
+
+    // While editing or inserting: converts and stores a value (upper case and
+    // blank-is-null applied to texts). While searching: sets the criterion.
+    // A value the column cannot take is reported and gives false.
+    bool setValue(const QString& column, const QVariant& value);
+    bool setText(const QString& column, const QString& text) { return setValue(column, text); }
+    bool setBoolean(const QString& column, bool on);
+    bool isModified() const { return m_modified; }
+
+    // ---- state changes; each gives false when refused or failed
+    bool edit();
+    bool insert();    // a new row at the current position
+    bool deleteRow(); // marks the current row (deleting); post() deletes it
+    bool search();    // drops an edit, insert or deletion mark without asking
+    bool post();
+    bool cancel();
+    bool canEdit() const;
+    bool canInsert() const;
+    bool canDelete() const { return canEdit(); }
+
+    // ---- searching
+    // The criterion typed for a column: the one being typed while searching,
+    // else the one in force.
+    QString criterion(const QString& column) const;
+    bool setCriterion(const QString& column, const QString& text);
+    // Whether the rows are restricted by criteria now in force.
+    bool hasCriteria() const { return !m_criteria.isEmpty(); }
+    void clearCriteria(); // forgets the criteria in force (runs again when open)
+
+    // ---- ordering
+    int orderingItemNo() const { return m_orderingNo; }
+    QString orderingColumn() const; // empty when none
+    bool orderingDescending() const { return m_orderingNo < 0; }
+    int orderingItemOf(const QString& column) const; // 1-based; 0 when none
+    // A click on a heading: orders by the column, or reverses the direction
+    // when it already orders. False when the column has no ordering item.
+    bool toggleOrdering(const QString& column);
+
+    // ---- finding
+    // Exact match of the key fields ("C_AZIENDA;ANNO;CODICE") against the
+    // values, in order. Leaves the current row alone when nothing matches.
+    bool locate(const QString& keyFields, const QVariantList& values);
+    // The first row whose column's text begins with the text, ignoring case
+    // (the incremental search box).
+    bool seekPrefix(const QString& column, const QString& text);
+    Bookmark bookmark();
+    bool gotoBookmark(const Bookmark& bookmark);
+
+    // ---- for the print procedure
+    // The statement as it runs, with its WHERE holding the statement's own
+    // condition, the master-link conditions with the parameters
+    // :MLNK_<column>_<n> (n counting the master links from 0) and the search
+    // criteria in force as quoted literals, and its closing FOR UPDATE; no
+    // ORDER BY. Lines joined with "\n".
+    QString printSql() const;
+    // The statement as the dataset runs it (criteria as parameters).
+    QString runningSql() const;
+
+signals:
+    void stateChanged(data::Dataset::State state);
+    void afterOpen();
+    void afterClose();
+    void afterScroll();     // the current row changed (also on open, insert, cancel)
+    void beforePost();      // handlers may set values or abort()
+    void afterPost(data::Dataset::State posted); // Search, Edit, Insert or Delete
+    void afterInsert();
+    void afterEdit();
+    void afterCancel();
+    void afterDelete();
+    void fieldChanged(int column); // a value of the current row was set
+    void criteriaChanged();        // the criteria in force changed
+    void orderingChanged();
+    // Asked of the bound controls before a post: write what they hold.
+    void flushRequested();
+    // For item models: what happened to the rows, after it happened.
+    void rowsReset();
+    void rowsAppended(int first, int last);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+
+private:
+    struct Record {
+        db::Row row;
+        std::vector<QVariant> values; // set once the dataset wrote the row
+        QVariant at(int i) const { return values.empty() ? row.value(i) : values[size_t(i)]; }
+    };
+    struct Link {
+        QString local;  // detail column or parameter
+        QString master; // master column
+    };
+    struct ColumnSettings {
+        bool upper = false;
+        bool blankNull = false;
+        std::optional<QPair<QString, QString>> boolean;
+        QString defaultValue;
+        bool hasDefault = false;
+        QString label;
+        QString heading;
+    };
+    enum class Operation { Open, Post, Delete, Other };
+
+    bool run(const Bookmark* target);
+    void discardRows();
+    bool masterHasRow() const;
+    QVariant masterValue(const QString& column) const;
+    QString whereClause(Bindings* criteriaBindings, bool forPrint) const;
+    QString composeSql(bool forPrint, Bindings* criteriaBindings) const;
+    QString orderClause() const;
+    void bindRun(db::Statement& st, const Bindings& criteriaBindings) const;
+    bool checkBrowse(); // ends an edit (post) or a mark (cancel) before a move
+    bool setCurrent(int row, bool notify = true);
+    void setState(State state);
+    void report(const db::Error& error, Operation op);
+    void showError(const QString& text);
+    const ColumnSettings* settings(const QString& column) const;
+    ColumnSettings& settingsFor(const QString& column);
+    QStringList keyColumnNames();
+    QVariant recordValue(int row, int column) const;
+    std::vector<QVariant> currentValues() const;
+    bool postEdit();
+    bool postInsert();
+    bool postDelete();
+    bool postSearch();
+    QString keyCondition(const std::vector<QVariant>& values, Bindings& binds, bool& limitOne);
+    void refetchRow(int row);
+    bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
+    int findRow(const QList<int>& columns, const QVariantList& values);
+    void onMasterScroll();
+
+    db::Transaction& m_tr;
+    QString m_sql;
+    SelectParts m_parts;
+    bool m_readOnly = false;
+    QStringList m_keyColumns;   // as given, without table
+    QStringList m_resolvedKeys; // looked up once
+    bool m_keysResolved = false;
+    QList<Link> m_generatorLinks;
+    QPointer<Dataset> m_master;
+    QMetaObject::Connection m_masterConnection;
+    QList<Link> m_masterLinks;
+    QList<Link> m_paramLinks;
+    QMap<QString, QVariant> m_params;
+    QHash<QString, ColumnSettings> m_settings; // by upper-case column name
+    QStringList m_orderingItems;
+    int m_orderingNo = 0;
+    QStringList m_searchColumns;
+    bool m_positionOnOpen = true;
+    bool m_confirmDelete = true;
+    QString m_deletePrompt =
+        QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
+
+    ErrorHandler m_errorHandler;
+    ErrorHandler m_deleteErrorHandler;
+    ErrorDisplay m_errorDisplay;
+    DeleteConfirmer m_deleteConfirmer;
+    QString m_lastError;
+
+    State m_state = State::Inactive;
+    std::vector<db::Column> m_columns;
+    QHash<QString, int> m_columnIndex;
+    std::unique_ptr<db::Statement> m_cursor;
+    std::vector<Record> m_rows;
+    bool m_allFetched = true;
+    std::optional<int> m_recordCount;
+    int m_current = -1;
+    int m_savedCurrent = -1; // the row current before an insert
+    std::vector<QVariant> m_buffer;
+    bool m_modified = false;
+    bool m_aborted = false;
+    bool m_quiet = false; // no row signals while a run rebuilds the rows
+    std::vector<QVariantList> m_postedKeys; // rows inserted here while the cursor is open
+
+    QMap<QString, QString> m_criteria; // in force, by upper-case column name
+    QMap<QString, QString> m_pending;  // being typed while searching
+};
+
+} // namespace data

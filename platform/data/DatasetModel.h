@@ -1,0 +1,73 @@
+#pragma once
+
+// A read-only table model over a dataset, for grids. It shows the rows the
+// dataset has fetched and asks it for more as the view scrolls (canFetchMore /
+// fetchMore), so a grid never makes a dataset read all its rows. It never
+// runs SQL itself and holds no copy of the values.
+//
+// Flags (columns read as "S"/"N" booleans) show as check boxes without text;
+// columns with display items show the item of the stored value; the heading of
+// the column that orders the dataset has the ordering colour.
+
+#include "Dataset.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+namespace data {
+
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The stored value of a cell, as the dataset holds it.
+    static constexpr int ValueRole = Qt::UserRole + 1;
+
+    explicit DatasetModel(Dataset* dataset, QObject* parent = nullptr);
+
+    Dataset* dataset() const { return m_dataset; }
+
+    // The columns shown, by name, in order; empty shows every column.
+    void setColumns(const QStringList& columns);
+    QStringList columns() const; // the names shown now
+    int datasetColumn(int section) const; // -1 for a name the dataset lacks
+
+    void setFetchBatch(int rows) { m_batch = rows > 0 ? rows : 1; }
+    void setHeadingColor(const QColor& color);
+    void setOrderingColor(const QColor& color);
+    // Texts shown in place of stored values, one for one.
+    void setDisplayItems(const QString& column, const QStringList& items,
+                         const QStringList& values);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    void onReset();
+    void onAppended(int first, int last);
+    void onInserted(int row);
+    void onRemoved(int row);
+    void onChanged(int row);
+    void resolveColumns();
+
+    QPointer<Dataset> m_dataset;
+    QStringList m_designed;
+    QStringList m_shown;
+    QList<int> m_map; // dataset column of each section
+    QList<bool> m_flag;
+    int m_rows = 0;   // rows as the views know them
+    int m_batch = 50;
+    QColor m_heading;
+    QColor m_ordering = QColor(0, 255, 255);
+    QHash<QString, QPair<QStringList, QStringList>> m_items; // by upper-case column
+};
+
+} // namespace data
