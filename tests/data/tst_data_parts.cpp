@@ -1,0 +1,237 @@
+// The data layer's pure pieces: how a window's statement is cut into clauses,
+// how search criteria are read and written as conditions, and how values are
+// converted for columns.
+
+#include "data/Criteria.h"
+#include "data/SelectParts.h"
+#include "data/Values.h"
+
+#include <QtTest>
+
+using data::CriterionKind;
+
+class TestDataParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void splitSelect_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QString>("forUpdate");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<bool>("procedure");
+
+        QTest::newRow("registry") << "SELECT *\nFROM CLIENTI\nWHERE CODICE > 0\nFOR UPDATE"
+                                  << "FROM CLIENTI" << "CODICE > 0" << "" << "FOR UPDATE"
+                                  << "CLIENTI" << "CLIENTI" << false;
+        QTest::newRow("sub-selects keep their clauses")
+            << "SELECT PARTITE_FIGLI.*,\n(SELECT DATA FROM PARTITE WHERE PARTITE.CODICE = "
+               "PARTITE_FIGLI.C_PARTITA) AS DATA\nFROM PARTITE_FIGLI\nFOR UPDATE"
+            << "FROM PARTITE_FIGLI" << "" << "" << "FOR UPDATE" << "PARTITE_FIGLI"
+            << "PARTITE_FIGLI" << false;
+        QTest::newRow("procedure") << "SELECT *\nFROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, "
+                                      ":CODICE)"
+                                   << "FROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)" << ""
+                                   << "" << "" << "VIS_TRASFORMAZIONI" << "VIS_TRASFORMAZIONI"
+                                   << true;
+        QTest::newRow("alias, keyword in a literal, own order")
+            << "select a.* from partite a where a.x = 'WHERE' order by a.data desc"
+            << "from partite a" << "a.x = 'WHERE'" << "a.data desc" << "" << "PARTITE" << "a"
+            << false;
+        QTest::newRow("comments hide keywords")
+            << "SELECT * /* FROM X */ FROM T -- WHERE nope\nWHERE ID = 1" << "FROM T -- WHERE nope"
+            << "ID = 1" << "" << "" << "T" << "T" << false;
+        QTest::newRow("quoted table") << "SELECT * FROM \"Mixed\" WHERE (A = 1) AND (B = 2)"
+                                      << "FROM \"Mixed\"" << "(A = 1) AND (B = 2)" << "" << ""
+                                      << "Mixed" << "\"Mixed\"" << false;
+    }
+
+    void splitSelect() {
+        QFETCH(QString, sql);
+        const data::SelectParts p = data::splitSelect(sql);
+        QVERIFY(p.ok);
+        QTEST(p.from, "from");
+        QTEST(p.where, "where");
+        QTEST(p.orderBy, "orderBy");
+        QTEST(p.forUpdate, "forUpdate");
+        QTEST(p.mainTable, "table");
+        QTEST(p.mainAlias, "alias");
+        QTEST(p.mainIsProcedure, "procedure");
+    }
+
+    void splitSelectRefusesOtherStatements() {
+        QVERIFY(!data::splitSelect("EXECUTE PROCEDURE AGGIORNA_CB_LOTTI 1").ok);
+        QVERIFY(!data::splitSelect("SELECT A FROM X UNION SELECT B FROM Y").ok);
+    }
+
+    void criterionSql_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("literal");
+
+        const QString day = data::displayText(QDate(2005, 3, 1));
+        const auto k = [](CriterionKind c) { return int(c); };
+        QTest::newRow("text begins with, any case")
+            << "ros" << k(CriterionKind::Text) << "UPPER(C) LIKE 'ROS%' ESCAPE '\\'";
+        QTest::newRow("wildcards match the whole value")
+            << "*ros?i" << k(CriterionKind::Text) << "UPPER(C) LIKE '%ROS_I' ESCAPE '\\'";
+        QTest::newRow("LIKE characters match themselves")
+            << "50%_off" << k(CriterionKind::Text) << "UPPER(C) LIKE '50\\%\\_OFF%' ESCAPE '\\'";
+        QTest::newRow("quote doubled") << "o'brien" << k(CriterionKind::Text)
+                                       << "UPPER(C) LIKE 'O''BRIEN%' ESCAPE '\\'";
+        QTest::newRow("text equal") << "=Rossi" << k(CriterionKind::Text) << "UPPER(C) = 'ROSSI'";
+        QTest::newRow("text empty") << "=" << k(CriterionKind::Text) << "(C IS NULL OR C = '')";
+        QTest::newRow("integer equal") << "12" << k(CriterionKind::Integer) << "C = 12";
+        QTest::newRow("integer not equal") << "<> 3" << k(CriterionKind::Integer) << "C <> 3";
+        QTest::newRow("decimal comma") << ">=12,5" << k(CriterionKind::Decimal) << "C >= 12.5";
+        QTest::newRow("decimal less") << "<0" << k(CriterionKind::Decimal) << "C < 0";
+        QTest::newRow("date from") << ">=" + day << k(CriterionKind::Date)
+                                   << "C >= DATE '2005-03-01'";
+        QTest::newRow("date until") << "<=" + day << k(CriterionKind::Date)
+                                    << "C <= DATE '2005-03-01'";
+        QTest::newRow("day of a timestamp")
+            << day << k(CriterionKind::Timestamp) << "CAST(C AS DATE) = DATE '2005-03-01'";
+        QTest::newRow("flag any case") << "s" << k(CriterionKind::Flag) << "C = 'S'";
+        QTest::newRow("flag no") << "N" << k(CriterionKind::Flag) << "C = 'N'";
+        QTest::newRow("number empty") << "=" << k(CriterionKind::Integer) << "C IS NULL";
+        QTest::newRow("number not empty") << "<>" << k(CriterionKind::Integer) << "C IS NOT NULL";
+    }
+
+    void criterionSql() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        const auto r = data::parseCriterion(text, CriterionKind(kind), "Campo");
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QVERIFY(r.criterion);
+        QTEST(data::criterionSql(*r.criterion, CriterionKind(kind), "C", "P", nullptr), "literal");
+    }
+
+    void boundCriterionCarriesItsValue() {
+        const auto r = data::parseCriterion("o'brien", CriterionKind::Text, "Nome");
+        data::Bindings b;
+        const QString sql = data::criterionSql(*r.criterion, CriterionKind::Text, "T.N", "SRCH_0", &b);
+        QCOMPARE(sql, "UPPER(T.N) LIKE CAST(:SRCH_0 AS VARCHAR(1024)) ESCAPE '\\'");
+        QCOMPARE(b.size(), 1);
+        QCOMPARE(b[0].first, "SRCH_0");
+        QCOMPARE(b[0].second.toString(), "O'BRIEN%");
+        QVERIFY(!sql.contains("BRIEN"));
+    }
+
+    void badCriteria_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("letter in a number") << "12a" << int(CriterionKind::Integer)
+                                            << "non è un numero intero";
+        QTest::newRow("decimal in an integer") << "12,5" << int(CriterionKind::Integer)
+                                               << "non è un numero intero";
+        QTest::newRow("operator alone") << ">" << int(CriterionKind::Decimal) << "non è un numero";
+        QTest::newRow("no such date") << "31/02/2005" << int(CriterionKind::Date)
+                                      << "non è una data";
+        QTest::newRow("flag other than S/N") << "X" << int(CriterionKind::Flag) << "S oppure N";
+        QTest::newRow("flag compared") << ">S" << int(CriterionKind::Flag) << "S oppure N";
+    }
+
+    void badCriteria() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        const auto r = data::parseCriterion(text, CriterionKind(kind), "Quantità");
+        QVERIFY(!r.ok());
+        QVERIFY(!r.criterion);
+        QVERIFY2(r.error.contains(expected), qPrintable(r.error));
+        QVERIFY(r.error.contains("\"Quantità\""));
+        QVERIFY(r.error.contains(text));
+    }
+
+    void emptyTextIsNoCriterion() {
+        const auto r = data::parseCriterion("   ", CriterionKind::Integer, "Codice");
+        QVERIFY(r.ok());
+        QVERIFY(!r.criterion);
+    }
+
+    void convertValue_data() {
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QVariant>("expected");
+        using T = db::ColumnType;
+        QTest::newRow("decimal comma, rescaled")
+            << QVariant("12,5") << int(T::Decimal) << 2 << true
+            << QVariant::fromValue(db::Decimal(1250, 2));
+        QTest::newRow("decimal dot") << QVariant("0.25") << int(T::Decimal) << 3 << true
+                                     << QVariant::fromValue(db::Decimal(250, 3));
+        QTest::newRow("integer text") << QVariant(" 42 ") << int(T::Integer) << 0 << true
+                                      << QVariant(qint64(42));
+        QTest::newRow("fraction refused by integer")
+            << QVariant("4,2") << int(T::Integer) << 0 << false << QVariant();
+        QTest::newRow("letters refused by decimal")
+            << QVariant("kg") << int(T::Decimal) << 2 << false << QVariant();
+        QTest::newRow("empty text is NULL for numbers")
+            << QVariant("") << int(T::Integer) << 0 << true << QVariant();
+        QTest::newRow("empty text stays for texts")
+            << QVariant("") << int(T::Text) << 0 << true << QVariant(QString(""));
+        QTest::newRow("date as the program shows it")
+            << QVariant(data::displayText(QDate(2026, 12, 13))) << int(T::Date) << 0 << true
+            << QVariant(QDate(2026, 12, 13));
+        QTest::newRow("ISO date") << QVariant("2026-01-31") << int(T::Date) << 0 << true
+                                  << QVariant(QDate(2026, 1, 31));
+        QTest::newRow("no such date") << QVariant("2026-02-30") << int(T::Date) << 0 << false
+                                      << QVariant();
+        QTest::newRow("date into timestamp") << QVariant(QDate(2026, 1, 2)) << int(T::Timestamp)
+                                             << 0 << true
+                                             << QVariant(QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+        QTest::newRow("decimal into text") << QVariant::fromValue(db::Decimal(125, 1))
+                                           << int(T::Text) << 0 << true << QVariant("12,5");
+    }
+
+    void convertValue() {
+        QFETCH(QVariant, input);
+        QFETCH(int, type);
+        QFETCH(int, scale);
+        QFETCH(bool, ok);
+        QFETCH(QVariant, expected);
+        const auto v = data::convertValue(input, db::ColumnType(type), scale);
+        QCOMPARE(bool(v), ok);
+        if (!ok)
+            return;
+        QVERIFY2(data::sameValue(*v, expected), qPrintable(data::displayText(*v)));
+        QCOMPARE(v->isValid(), expected.isValid());
+        if (expected.metaType() == QMetaType::fromType<db::Decimal>())
+            QCOMPARE(v->value<db::Decimal>().scale(), expected.value<db::Decimal>().scale());
+    }
+
+    void sameValue_data() {
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("int and int64") << QVariant(5) << QVariant(qint64(5)) << true;
+        QTest::newRow("decimal scales") << QVariant::fromValue(db::Decimal(50, 1))
+                                        << QVariant::fromValue(db::Decimal(500, 2)) << true;
+        QTest::newRow("int and decimal") << QVariant(5) << QVariant::fromValue(db::Decimal(51, 1))
+                                         << false;
+        QTest::newRow("trailing blanks") << QVariant("AB  ") << QVariant("AB") << true;
+        QTest::newRow("case matters") << QVariant("ab") << QVariant("AB") << false;
+        QTest::newRow("null and empty") << QVariant() << QVariant("") << false;
+        QTest::newRow("null and null") << QVariant() << QVariant() << true;
+    }
+
+    void sameValue() {
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QTEST(data::sameValue(a, b), "same");
+    }
+
+    void displayTextUsesTheDecimalComma() {
+        QCOMPARE(data::displayText(QVariant::fromValue(db::Decimal(-1205, 2))), "-12,05");
+        QCOMPARE(data::displayText(2.5), "2,5");
+        QCOMPARE(data::displayText(QVariant()), "");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataParts)
+#include "tst_data_parts.moc"
