@@ -9,6 +9,7 @@
 #include "controls/MessageBox.h"
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
+#include "data/Dataset.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -131,6 +132,7 @@ TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
     statusBar()->setSizeGripEnabled(false);
 
     buildMenu();
+    buildDatasets();
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* sub) { emit childActivated(sub ? sub->widget() : nullptr); });
@@ -139,10 +141,13 @@ TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
 }
 
 TfrmMaster::~TfrmMaster() {
-    // Child windows hold transactions on Conn: they go before it does.
+    // Child windows hold transactions on Conn, and the queries hold Tran:
+    // they go before those do.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         delete sub;
     ChiudiArchivio();
+    delete Anni;
+    delete Aziende;
 }
 
 void TfrmMaster::buildBanner() {
@@ -232,6 +237,51 @@ void TfrmMaster::buildMenu() {
     mnuAbout = add(help, QStringLiteral("Informazioni"), "mnuAbout");
 }
 
+void TfrmMaster::buildDatasets() {
+    const auto showError = [this](const QString& text) {
+        controls::messageBox(text, controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+    };
+
+    Aziende = new data::Dataset(Tran);
+    Aziende->setObjectName(QStringLiteral("Aziende"));
+    Aziende->setSql(QStringLiteral("SELECT *\nFROM AZIENDE"));
+    Aziende->setReadOnly(true);
+    Aziende->setKeyColumns({QStringLiteral("AZIENDE.CODICE")});
+    Aziende->setGridHeadings({QStringLiteral("RAGIONESOCIALE=Rag.Sociale"),
+                              QStringLiteral("SIGLA=Sigla"), QStringLiteral("NOTEBREVI=Note"),
+                              QStringLiteral("TELEFONO1=Tel.1"), QStringLiteral("COMUNE=Comune"),
+                              QStringLiteral("SIGLAPROVINCIA=Sigla")});
+    const QStringList companyOrderings = {
+        QStringLiteral("CODICE"),         QStringLiteral("ATTIVO"),
+        QStringLiteral("SIGLA"),          QStringLiteral("RAGIONESOCIALE"),
+        QStringLiteral("INDIRIZZO"),      QStringLiteral("CAP"),
+        QStringLiteral("COMUNE"),         QStringLiteral("SIGLAPROVINCIA"),
+        QStringLiteral("TELEFONO1"),      QStringLiteral("TELEFONO2"),
+        QStringLiteral("TELEFONO3"),      QStringLiteral("FAX"),
+        QStringLiteral("EMAIL"),          QStringLiteral("CODFISCPIVA"),
+        QStringLiteral("NOTEBREVI"),      QStringLiteral("RIFERIMENTO")};
+    Aziende->setOrderingItems(companyOrderings);
+    Aziende->setOrderingItemNo(int(companyOrderings.indexOf(QStringLiteral("RAGIONESOCIALE"))) + 1);
+    Aziende->setErrorDisplay(showError);
+
+    Anni = new data::Dataset(Tran);
+    Anni->setObjectName(QStringLiteral("Anni"));
+    Anni->setSql(QStringLiteral("SELECT *\nFROM ANNI"));
+    Anni->setReadOnly(true);
+    Anni->setMaster(Aziende);
+    Anni->setMasterLinks({QStringLiteral("C_AZIENDA=AZIENDE.CODICE")});
+    Anni->setGridHeadings({QStringLiteral("ANNO=Anno")});
+    Anni->setOrderingItems({QStringLiteral("C_AZIENDA"), QStringLiteral("ANNO")});
+    Anni->setOrderingItemNo(2);
+    Anni->setErrorDisplay(showError);
+
+    for (data::Dataset* d : {Aziende, Anni}) {
+        connect(d, &data::Dataset::afterScroll, this, &TfrmMaster::AziendeAfterScroll);
+        connect(d, &data::Dataset::afterOpen, this, &TfrmMaster::AziendeAfterScroll);
+        connect(d, &data::Dataset::afterClose, this, &TfrmMaster::AziendeAfterScroll);
+    }
+}
+
 void TfrmMaster::FormCreate() {
     // A normal window as large as the screen, at its top-left corner.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -255,7 +305,13 @@ void TfrmMaster::FormShow() {
     ScrTxt->start();
     ApriArchivio();
     LeggiOpzioni();
-    // Positioning of the working company and year goes here.
+    positionWorkingYear();
+}
+
+void TfrmMaster::positionWorkingYear() {
+    // A locate that finds nothing leaves its query on its first row.
+    Aziende->locate(QStringLiteral("CODICE"), {m_storedCompany});
+    Anni->locate(QStringLiteral("C_AZIENDA;ANNO"), {m_storedCompany, m_storedYear});
 }
 
 void TfrmMaster::pnlTopResize() {
@@ -303,11 +359,18 @@ void TfrmMaster::ConnAfterConnect() {
         Tran.commit();
     } catch (const std::exception&) {
     }
-    // Opening of the working company and year queries goes here.
+    if (!Aziende->isOpen())
+        Aziende->open();
+    if (!Anni->isOpen())
+        Anni->open();
     AziendeAfterScroll();
 }
 
 void TfrmMaster::ChiudiArchivio() {
+    if (Anni)
+        Anni->close();
+    if (Aziende)
+        Aziende->close();
     try {
         if (Tran.isActive())
             Tran.commit();
@@ -328,11 +391,29 @@ void TfrmMaster::LeggiOpzioni() {
                                QDate::currentDate().year());
 }
 
-void TfrmMaster::SalvaOpzioni() {}
+void TfrmMaster::SalvaOpzioni() {
+    if (!Anni->isOpen())
+        return;
+    qint64 company = 0;
+    qint64 year = 0;
+    if (Anni->hasCurrentRow()) {
+        company = Anni->value(QStringLiteral("C_AZIENDA")).toLongLong();
+        year = Anni->value(QStringLiteral("ANNO")).toLongLong();
+    }
+    IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
+    ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), company);
+    ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), year);
+    ini.save();
+}
 
 void TfrmMaster::AziendeAfterScroll() {
-    m_statusAzienda->setText(QStringLiteral("Azienda:"));
-    m_statusAnno->setText(QStringLiteral("Anno:"));
+    const auto current = [](data::Dataset* d, const char* column) {
+        if (!d || !d->isOpen() || !d->hasCurrentRow())
+            return QString();
+        return d->value(QString::fromLatin1(column)).toString();
+    };
+    m_statusAzienda->setText(QStringLiteral("Azienda:") + current(Aziende, "RAGIONESOCIALE"));
+    m_statusAnno->setText(QStringLiteral("Anno:") + current(Anni, "ANNO"));
 }
 
 QString TfrmMaster::statusAzienda() const { return m_statusAzienda->text(); }

@@ -19,6 +19,10 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 
+namespace data {
+class Dataset;
+}
+
 namespace controls {
 class OutlookBar;
 class ScrollingText;
@@ -39,6 +43,12 @@ public:
     db::Connection Conn;
     db::Transaction Tran;
 
+    // The working company and the working year: the current rows of these
+    // two read-only queries on Tran. Anni holds the years of the current
+    // company only, by ANNO. Other windows follow them through master links.
+    data::Dataset* Aziende = nullptr;
+    data::Dataset* Anni = nullptr;
+
     // Opens Conn unless it is open. A failure is reported once, with
     // "Impossibile connettersi all'archivio del programma!!!", and the caller
     // goes on with the connection closed.
@@ -47,7 +57,10 @@ public:
     // restore needs the file free).
     void ChiudiArchivio();
 
-    // The stored working company and year of Opzioni.INI.
+    // The stored working company and year of Opzioni.INI. SalvaOpzioni
+    // writes the working year's company and year (0 and 0 with no working
+    // year); with no connection it leaves the file as it is, so a failed
+    // start does not forget the user's choice.
     void LeggiOpzioni();
     void SalvaOpzioni();
     qint64 storedCompany() const { return m_storedCompany; }
@@ -103,6 +116,8 @@ private:
     void buildBanner();
     void buildNavigation();
     void buildMenu();
+    void buildDatasets();
+    void positionWorkingYear();
 
     void FormCreate();
     void FormShow();

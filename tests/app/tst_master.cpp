@@ -119,6 +119,8 @@ private slots:
         QVERIFY(m.close());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(spy.count(kNoArchive), 2);
+        // Nothing was known, so nothing is written over the stored choice.
+        QVERIFY(!QFile::exists(app::programFile(QStringLiteral("Opzioni.INI"))));
     }
 
     void navigationOpensOneWindowPerKind() {

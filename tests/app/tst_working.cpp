@@ -1,0 +1,155 @@
+// The working company and year on the demo archive: where the main window
+// starts, what the status bar says, and what is written to Opzioni.INI.
+
+#include "TestDatabase.h"
+
+#include "app/Master.h"
+#include "app/Settings.h"
+#include "controls/MessageBox.h"
+#include "data/Dataset.h"
+
+#include <QtTest>
+
+namespace {
+
+// The demo archive: company 1 "AZIENDA AGRICOLA COLLE DEGLI ULIVI S.S." with
+// the years 2025 and 2026; company 2 "CANTINA VALLE DEL SOLE S.R.L." with none.
+const QString kColle = QStringLiteral("AZIENDA AGRICOLA COLLE DEGLI ULIVI S.S.");
+const QString kValle = QStringLiteral("CANTINA VALLE DEL SOLE S.R.L.");
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+class TestWorking : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testdb::initEngine(); }
+    void cleanupTestCase() { app::setProgramFolder(QString()); }
+
+    void startAndClose_data() {
+        QTest::addColumn<QByteArray>("ini"); // empty: no file at all
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<qint64>("savedCompany");
+        QTest::addColumn<qint64>("savedYear");
+
+        QTest::newRow("first run: first company by name, its lowest year")
+            << QByteArray() << QStringList() << kColle << "2025" << qint64(1) << qint64(2025);
+        QTest::newRow("stored company and year")
+            << QByteArray("[GENERALI]\nAZIENDA=1\nANNO=2026\n") << QStringList() << kColle
+            << "2026" << qint64(1) << qint64(2026);
+        QTest::newRow("a company that no longer exists")
+            << QByteArray("[GENERALI]\nAZIENDA=99\nANNO=2026\n") << QStringList() << kColle
+            << "2025" << qint64(1) << qint64(2025);
+        QTest::newRow("a year of another company only")
+            << QByteArray("[GENERALI]\nAZIENDA=2\nANNO=2025\n")
+            << QStringList{"INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2031)",
+                           "INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2030)"}
+            << kValle << "2030" << qint64(2) << qint64(2030);
+        QTest::newRow("a company with no years writes 0 and 0")
+            << QByteArray("[GENERALI]\nAZIENDA=2\nANNO=2025\n") << QStringList() << kValle << ""
+            << qint64(0) << qint64(0);
+        QTest::newRow("a damaged file reads as defaults")
+            << QByteArray("\xff\xfe[GENERALI\x00]\nAZIENDA=due\n", 26) << QStringList() << kColle
+            << "2025" << qint64(1) << qint64(2025);
+        QTest::newRow("blanks around the name are shown as stored")
+            << QByteArray("[GENERALI]\nAZIENDA=2\n")
+            << QStringList{"UPDATE AZIENDE SET RAGIONESOCIALE = '  CANTINA  ' WHERE CODICE = 2"}
+            << "  CANTINA  " << "" << qint64(0) << qint64(0);
+    }
+    void startAndClose() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, setup);
+        QFETCH(QString, company);
+        QFETCH(QString, year);
+        QFETCH(qint64, savedCompany);
+        QFETCH(qint64, savedYear);
+
+        testdb::TempDatabase archive(true, true);
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            for (const QString& sql : setup)
+                db::exec(t, sql);
+            t.commit();
+        }
+        app::setProgramFolder(archive.folder());
+        const QString iniPath = app::programFile(QStringLiteral("Opzioni.INI"));
+        if (!ini.isEmpty())
+            writeFile(iniPath, ini + "[ALTRO]\nCHIAVE=valore\n");
+
+        controls::MessageSpy spy;
+        {
+            app::TfrmMaster m;
+            m.show();
+            QVERIFY2(spy.shown().isEmpty(), qPrintable(spy.texts().join('\n')));
+            QVERIFY(m.Conn.isOpen());
+            QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + company);
+            QCOMPARE(m.statusAnno(), QStringLiteral("Anno:") + year);
+            QVERIFY(m.close());
+            QVERIFY(!m.Conn.isOpen());
+        }
+        const app::IniFile saved(iniPath);
+        QCOMPARE(saved.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), -1),
+                 savedCompany);
+        QCOMPARE(saved.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), -1), savedYear);
+        if (!ini.isEmpty())
+            QCOMPARE(saved.readString(QStringLiteral("ALTRO"), QStringLiteral("CHIAVE")),
+                     QStringLiteral("valore"));
+    }
+
+    void initialisationRunsAfterConnecting() {
+        // A company without its code-0 customer gets it back at connect.
+        testdb::TempDatabase archive(true, true);
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            db::exec(t, QStringLiteral("DELETE FROM CLIENTI WHERE C_AZIENDA = 2 AND CODICE = 0"));
+            t.commit();
+        }
+        app::setProgramFolder(archive.folder());
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.ApriArchivio();
+        QVERIFY(m.Conn.isOpen());
+        {
+            db::Transaction t(m.Conn);
+            const auto rows = db::queryAll(
+                t, QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE C_AZIENDA = 2 AND CODICE = 0"));
+            QCOMPARE(rows.first().value(0).toLongLong(), qint64(1));
+        }
+        QVERIFY(spy.shown().isEmpty());
+    }
+
+    void failingInitialisationIsSwallowed() {
+        // An archive whose INIZIALIZZA_DB fails: no message, the queries open.
+        testdb::TempDatabase archive(true, true);
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            db::exec(t, QStringLiteral("ALTER PROCEDURE INIZIALIZZA_DB AS BEGIN "
+                                       "EXCEPTION; END"));
+            t.commit();
+        }
+        app::setProgramFolder(archive.folder());
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        QVERIFY(spy.shown().isEmpty());
+        QVERIFY(m.Aziende->isOpen() && m.Anni->isOpen());
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kColle);
+        QVERIFY(m.close());
+    }
+};
+
+QTEST_MAIN(TestWorking)
+#include "tst_working.moc"
