@@ -35,6 +35,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(app::frmMaster, &app::TfrmMaster::closed, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     app::frmMaster->show();
+    // Not every desktop keeps "on top" windows there by itself.
+    if (app::frmAbout)
+        app::frmAbout->raise();
     const int rc = QApplication::exec();
     delete app::frmAbout;
     delete app::frmMaster;
