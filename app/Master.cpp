@@ -93,6 +93,9 @@ void TfrmMaster::setPreviewInstaller(std::function<void(TfrmMaster*)> installer)
 
 TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
     setObjectName(QStringLiteral("frmMaster"));
+    // The first main window made is the one the other windows work with.
+    if (!frmMaster)
+        frmMaster = this;
     setFont(arial(13));
     setWindowIcon(icons::application());
 
