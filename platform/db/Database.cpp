@@ -65,12 +65,13 @@ Error::Error(QList<qint64> codes, const QString& text)
     : std::runtime_error(text.toStdString()), m_codes(std::move(codes)), m_text(text) {}
 
 QString Error::exceptionMessage() const {
-    // The engine formats a user exception as its name line, then the message,
-    // then the location ("At procedure ..."); the message is the second line.
+    // The engine formats a user exception as "exception N", its name, its
+    // message, then where it was raised ("At trigger ..."), each line after the
+    // first led by "-".
     const QStringList lines = m_text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].startsWith(QLatin1String("exception ")) && i + 1 < lines.size()) {
-            QString msg = lines[i + 1];
+        if (lines[i].startsWith(QLatin1String("exception ")) && i + 2 < lines.size()) {
+            QString msg = lines[i + 2];
             if (msg.startsWith(QLatin1Char('-')))
                 msg.remove(0, 1);
             return msg.trimmed();

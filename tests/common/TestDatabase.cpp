@@ -1,6 +1,8 @@
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 
 #ifndef QUARZOLA_SOURCE_DIR
@@ -15,17 +17,51 @@ QString demoPath() { return sourceDir() + QStringLiteral("/database/demo.sql"); 
 
 void initEngine() { db::configureEngine(sourceDir() + QStringLiteral("/database")); }
 
+namespace {
+void runIsql(const QString& script, const QString& database) {
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), script,
+                QStringLiteral("-u"), QStringLiteral("SYSDBA"), database});
+    if (!isql.waitForFinished(120000) || isql.exitStatus() != QProcess::NormalExit ||
+        isql.exitCode() != 0)
+        throw db::Error(QStringLiteral("isql-fb failed on %1: %2")
+                            .arg(script, QString::fromUtf8(isql.readAll())));
+}
+
+// Loading the schema with isql takes a good part of a second; a test that
+// makes many archives copies one made the first time instead. The template is
+// closed when copied, so the copy is a consistent database file.
+QString templateFile(bool withSchema, bool withDemo) {
+    static QTemporaryDir dir;
+    static QHash<int, QString> made;
+    const int key = (withSchema ? 1 : 0) | (withDemo ? 2 : 0);
+    if (made.contains(key))
+        return made[key];
+    const QString path = dir.filePath(QStringLiteral("template%1.GDB").arg(key));
+    db::ConnectParams p;
+    p.database = path;
+    p.password = QStringLiteral("masterkey");
+    {
+        db::Connection conn;
+        conn.create(p);
+    }
+    if (withSchema)
+        runIsql(schemaPath(), path);
+    if (withDemo)
+        runIsql(demoPath(), path);
+    made.insert(key, path);
+    return path;
+}
+} // namespace
+
 TempDatabase::TempDatabase(bool withSchema, bool withDemo) {
     initEngine();
     m_path = QDir(m_dir.path()).filePath(QStringLiteral("Archivio.GDB"));
-    {
-        db::Connection conn;
-        conn.create(params());
-    }
-    if (withSchema)
-        runScript(schemaPath());
-    if (withDemo)
-        runScript(demoPath());
+    if (!QFile::copy(templateFile(withSchema, withDemo), m_path))
+        throw db::Error(QStringLiteral("Cannot copy the template archive to %1").arg(m_path));
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TempDatabase::~TempDatabase() = default;
@@ -37,16 +73,6 @@ db::ConnectParams TempDatabase::params() const {
     return p;
 }
 
-void TempDatabase::runScript(const QString& scriptPath) const {
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptPath,
-                QStringLiteral("-u"), QStringLiteral("SYSDBA"), m_path});
-    if (!isql.waitForFinished(120000) || isql.exitStatus() != QProcess::NormalExit ||
-        isql.exitCode() != 0)
-        throw db::Error(QStringLiteral("isql-fb failed on %1: %2")
-                            .arg(scriptPath, QString::fromUtf8(isql.readAll())));
-}
+void TempDatabase::runScript(const QString& scriptPath) const { runIsql(scriptPath, m_path); }
 
 } // namespace testdb

@@ -27,6 +27,9 @@ private slots:
                      "T_ID INTEGER REFERENCES T(ID))");
         db::exec(tr, "CREATE UNIQUE INDEX T_NAME ON T (NAME)");
         db::exec(tr, "CREATE GENERATOR GEN_T");
+        db::exec(tr, "CREATE EXCEPTION ERR_T 'Quantità insufficiente'");
+        db::exec(tr, "CREATE PROCEDURE FAIL_T (N INTEGER) AS BEGIN "
+                     "EXCEPTION ERR_T 'Nella partita ' || :N || ' mancano 3,50'; END");
         db::exec(tr, "CREATE PROCEDURE DOUBLE_IT (X INTEGER) RETURNS (Y INTEGER) AS "
                      "BEGIN Y = X * 2; END");
         db::exec(tr, "CREATE PROCEDURE COUNT_TO (N INTEGER) RETURNS (I INTEGER) AS "
@@ -160,6 +163,16 @@ private slots:
             QVERIFY(!e.text().isEmpty());
         }
         tr.commit();
+    }
+
+    void namedExceptionMessage() {
+        db::Transaction tr(m_conn);
+        try {
+            db::exec(tr, "EXECUTE PROCEDURE FAIL_T 12");
+            QFAIL("the procedure should have failed");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.exceptionMessage(), QStringLiteral("Nella partita 12 mancano 3,50"));
+        }
     }
 
     void autoCommitUndoesOnlyTheFailingStatement() {
