@@ -841,7 +841,12 @@ bool Dataset::cancel() {
 bool Dataset::post() {
     if (!isOpen())
         return false;
+    // Controls write what they hold; one that cannot (a value the column
+    // cannot take) aborts the post after reporting it.
+    m_aborted = false;
     emit flushRequested();
+    if (m_aborted)
+        return false;
     switch (m_state) {
     case State::Search: return postSearch();
     case State::Edit: return postEdit();
@@ -912,7 +917,6 @@ QString Dataset::keyCondition(const std::vector<QVariant>& values, Bindings& bin
 }
 
 bool Dataset::postEdit() {
-    m_aborted = false;
     emit beforePost();
     if (m_aborted || m_state != State::Edit)
         return false;
@@ -951,7 +955,6 @@ bool Dataset::postEdit() {
 }
 
 bool Dataset::postInsert() {
-    m_aborted = false;
     emit beforePost();
     if (m_aborted || m_state != State::Insert)
         return false;

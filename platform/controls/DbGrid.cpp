@@ -1,0 +1,235 @@
+#include "DbGrid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace controls {
+
+namespace {
+constexpr int kRowHeight = 17;
+}
+
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DbGrid::onHeaderClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DbGrid::onSectionResized);
+}
+
+DbGrid::DbGrid(DataSource* source, QWidget* parent) : DbGrid(parent) { setDataSource(source); }
+
+void DbGrid::setDataSource(DataSource* source) {
+    for (const auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_source = source;
+    auto rebuild = [this] {
+        data::DatasetModel* old = m_model;
+        m_model = nullptr;
+        if (m_source && m_source->dataset()) {
+            m_model = new data::DatasetModel(m_source->dataset(), this);
+            m_model->setHeadingColor(m_heading);
+            m_model->setOrderingColor(m_ordering);
+            for (const auto& [column, items, values] : m_items)
+                m_model->setDisplayItems(column, items, values);
+            connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+                applyColumns(m_columns);
+                syncSelection();
+            });
+            connect(m_model, &QAbstractItemModel::rowsInserted, this, &DbGrid::syncSelection);
+            connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DbGrid::syncSelection);
+            connect(m_source->dataset(), &data::Dataset::afterScroll, m_model,
+                    [this] { syncSelection(); });
+        }
+        setModel(m_model);
+        if (selectionModel())
+            connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    &DbGrid::onCurrentChanged);
+        delete old;
+        applyColumns(m_columns);
+        syncSelection();
+    };
+    if (source)
+        m_connections << connect(source, &DataSource::datasetChanged, this, rebuild);
+    rebuild();
+}
+
+void DbGrid::setDesignedColumns(const QStringList& lines) {
+    m_designed = parseGridColumns(lines).value_or(QList<GridColumn>());
+    applyColumns(m_designed);
+}
+
+QList<GridColumn> DbGrid::columnList() const {
+    QList<GridColumn> out;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        GridColumn c = m_columns[i];
+        c.width = c.name == m_stretch && m_stretchWidth > 0 ? m_stretchWidth
+                                                              : horizontalHeader()->sectionSize(i);
+        out.append(c);
+    }
+    return out;
+}
+
+bool DbGrid::setColumnList(const QList<GridColumn>& columns) {
+    data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    if (columns.isEmpty())
+        return false;
+    if (ds && ds->columnCount() > 0)
+        for (const GridColumn& c : columns)
+            if (ds->columnIndex(c.name) < 0)
+                return false;
+    applyColumns(columns);
+    return true;
+}
+
+QStringList DbGrid::shownColumns() const {
+    QStringList names;
+    for (const GridColumn& c : m_columns)
+        names.append(c.name);
+    return names;
+}
+
+QString DbGrid::columnAt(int section) const {
+    return section >= 0 && section < m_columns.size() ? m_columns[section].name : QString();
+}
+
+int DbGrid::sectionOf(const QString& column) const {
+    return int(shownColumns().indexOf(column.trimmed().toUpper()));
+}
+
+void DbGrid::applyColumns(const QList<GridColumn>& columns) {
+    m_columns = columns;
+    if (!m_model)
+        return;
+    const QStringList names = shownColumns();
+    if (m_model->columns() != names || names.isEmpty())
+        m_model->setColumns(names);
+    m_adjusting = true;
+    m_stretchWidth = -1;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int w = m_columns[i].width > 0 ? m_columns[i].width
+                                             : horizontalHeader()->defaultSectionSize();
+        horizontalHeader()->resizeSection(i, w);
+        if (m_columns[i].name == m_stretch)
+            m_stretchWidth = w;
+    }
+    m_adjusting = false;
+    stretch();
+}
+
+void DbGrid::setStretchColumn(const QString& column) {
+    m_stretch = column.trimmed().toUpper();
+    applyColumns(m_columns);
+}
+
+void DbGrid::stretch() {
+    const int section = sectionOf(m_stretch);
+    if (section < 0 || !m_model || m_stretchWidth <= 0)
+        return;
+    int others = 0;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (i != section)
+            others += horizontalHeader()->sectionSize(i);
+    const int room = viewport()->width() - others;
+    m_adjusting = true;
+    horizontalHeader()->resizeSection(section, std::max(m_stretchWidth, room));
+    m_adjusting = false;
+}
+
+void DbGrid::onSectionResized(int section, int oldSize, int newSize) {
+    Q_UNUSED(oldSize);
+    if (m_adjusting)
+        return;
+    if (section >= 0 && section < m_columns.size()) {
+        m_columns[section].width = newSize;
+        if (m_columns[section].name == m_stretch) {
+            m_stretchWidth = newSize;
+            return;
+        }
+    }
+    stretch();
+}
+
+void DbGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    stretch();
+}
+
+void DbGrid::setHeadingColor(const QColor& color) {
+    m_heading = color;
+    if (m_model)
+        m_model->setHeadingColor(color);
+}
+
+void DbGrid::setOrderingColor(const QColor& color) {
+    m_ordering = color;
+    if (m_model)
+        m_model->setOrderingColor(color);
+}
+
+void DbGrid::setDisplayItems(const QString& column, const QStringList& items,
+                             const QStringList& values) {
+    m_items.append({column, items, values});
+    if (m_model)
+        m_model->setDisplayItems(column, items, values);
+}
+
+bool DbGrid::loadLayout(const QString& path) {
+    const auto columns = readGridLayout(path);
+    if (columns && setColumnList(*columns))
+        return true;
+    applyColumns(m_designed);
+    return false;
+}
+
+bool DbGrid::saveLayout(const QString& path) const { return writeGridLayout(path, columnList()); }
+
+void DbGrid::syncSelection() {
+    if (!m_model || !selectionModel() || m_syncing)
+        return;
+    data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    const int row = ds ? ds->currentRow() : -1;
+    m_syncing = true;
+    if (row >= 0 && row < m_model->rowCount() && m_model->columnCount() > 0) {
+        const QModelIndex current = currentIndex();
+        const QModelIndex target =
+            m_model->index(row, current.isValid() ? current.column() : 0);
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+        scrollTo(target);
+    } else {
+        selectionModel()->clear();
+    }
+    m_syncing = false;
+}
+
+void DbGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    Q_UNUSED(previous);
+    if (m_syncing || !current.isValid() || !m_source || !m_source->dataset())
+        return;
+    data::Dataset* ds = m_source->dataset();
+    if (current.row() != ds->currentRow())
+        ds->moveTo(current.row());
+    // A move that was refused (a row that could not be saved) shows where the
+    // dataset still is.
+    if (current.row() != ds->currentRow())
+        syncSelection();
+}
+
+void DbGrid::onHeaderClicked(int section) {
+    if (!m_source || !m_source->dataset())
+        return;
+    m_source->dataset()->toggleOrdering(columnAt(section));
+}
+
+} // namespace controls

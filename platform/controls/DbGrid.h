@@ -1,0 +1,81 @@
+#pragma once
+
+// The list grid over a data source: read only, whole-row selection, rows
+// 17 px high, the selected row kept in step with the dataset's current row,
+// flags as check boxes, a click on a heading ordering the dataset by that
+// column (again reverses it), the ordering column's heading in the ordering
+// colour, and one column stretched to fill the width.
+//
+// Its column list is the designed one until a layout file replaces it; the
+// list is kept as the user resizes columns and can be written back to the
+// file. Reading and writing the file never fail loudly: the caller ignores
+// the result as the windows ignore such errors.
+
+#include "DataSource.h"
+#include "GridLayout.h"
+#include "data/DatasetModel.h"
+
+#include <QPointer>
+#include <QTableView>
+
+namespace controls {
+
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget* parent = nullptr);
+    explicit DbGrid(DataSource* source, QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
+    data::DatasetModel* datasetModel() const { return m_model; }
+
+    // Lines in the layout file's form ("RAGIONESOCIALE=WIDTH=175", "SIGLA");
+    // they apply at once and whenever a layout file cannot be used.
+    void setDesignedColumns(const QStringList& lines);
+    // The columns as shown now, with their widths (the stretched column with
+    // its own width, not the stretch).
+    QList<GridColumn> columnList() const;
+    // False, and nothing changes, when a name is not a column of the dataset.
+    bool setColumnList(const QList<GridColumn>& columns);
+    QStringList shownColumns() const;
+    QString columnAt(int section) const;
+    int sectionOf(const QString& column) const;
+
+    void setStretchColumn(const QString& column);
+    const QString& stretchColumn() const { return m_stretch; }
+    void setHeadingColor(const QColor& color);
+    void setOrderingColor(const QColor& color);
+    void setDisplayItems(const QString& column, const QStringList& items,
+                         const QStringList& values);
+
+    // The designed columns stay on any error; false then.
+    bool loadLayout(const QString& path);
+    bool saveLayout(const QString& path) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyColumns(const QList<GridColumn>& columns);
+    void stretch();
+    void syncSelection();
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onSectionResized(int section, int oldSize, int newSize);
+    void onHeaderClicked(int section);
+
+    QPointer<DataSource> m_source;
+    data::DatasetModel* m_model = nullptr;
+    QList<QMetaObject::Connection> m_connections;
+    QList<GridColumn> m_designed;
+    QList<GridColumn> m_columns;
+    QString m_stretch;
+    int m_stretchWidth = -1;
+    bool m_adjusting = false;
+    bool m_syncing = false;
+    QColor m_heading;
+    QColor m_ordering = QColor(0, 255, 255);
+    QList<std::tuple<QString, QStringList, QStringList>> m_items;
+};
+
+} // namespace controls

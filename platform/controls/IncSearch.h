@@ -1,0 +1,31 @@
+#pragma once
+
+// The incremental search box: as each key is typed it moves the data source
+// to the first row whose value in the column that orders the list begins
+// with the typed text, ignoring case. It never changes data.
+
+#include "DataSource.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace controls {
+
+class IncSearch : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit IncSearch(QWidget* parent = nullptr);
+    explicit IncSearch(DataSource* source, QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source) { m_source = source; }
+    DataSource* dataSource() const { return m_source; }
+    void setUpperCaseInput(bool on) { m_upper = on; }
+
+private:
+    void onTextEdited(const QString& text);
+
+    QPointer<DataSource> m_source;
+    bool m_upper = false;
+};
+
+} // namespace controls
