@@ -6,7 +6,7 @@ using State = data::Dataset::State;
 
 DbCheckBox::DbCheckBox(const QString& caption, QWidget* parent)
     : QCheckBox(caption, parent), m_link(new FieldLink(this)) {
-    m_link->setColorRoles({QPalette::Window, QPalette::Base});
+    m_link->setColorRoles({QPalette::Window, QPalette::Button, QPalette::Base});
     m_link->onRead = [this] { read(); };
     m_link->onState = [this] { setTristate(m_link->state() == State::Search); };
 }

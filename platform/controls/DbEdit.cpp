@@ -55,9 +55,10 @@ void DbEdit::resizeEvent(QResizeEvent* event) {
 void DbEdit::read() {
     m_pending = false;
     const QString t = m_link->text();
-    if (text() != t)
+    if (text() != t) {
         setText(t);
-    setCursorPosition(0);
+        setCursorPosition(0);
+    }
 }
 
 void DbEdit::onTextEdited(const QString& typed) {

@@ -42,8 +42,14 @@ void DbGrid::setDataSource(DataSource* source) {
             m_model->setOrderingColor(m_ordering);
             for (const auto& [column, items, values] : m_items)
                 m_model->setDisplayItems(column, items, values);
+        }
+        m_modelColumns.reset();
+        setModel(m_model);
+        if (m_model) {
+            // After setModel, so that the header has reset its sections (to
+            // the default width) before the widths are put back.
             connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-                applyColumns(m_columns);
+                applyWidths();
                 syncSelection();
             });
             connect(m_model, &QAbstractItemModel::rowsInserted, this, &DbGrid::syncSelection);
@@ -51,7 +57,6 @@ void DbGrid::setDataSource(DataSource* source) {
             connect(m_source->dataset(), &data::Dataset::afterScroll, m_model,
                     [this] { syncSelection(); });
         }
-        setModel(m_model);
         if (selectionModel())
             connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     &DbGrid::onCurrentChanged);
@@ -112,8 +117,17 @@ void DbGrid::applyColumns(const QList<GridColumn>& columns) {
     if (!m_model)
         return;
     const QStringList names = shownColumns();
-    if (m_model->columns() != names || names.isEmpty())
-        m_model->setColumns(names);
+    if (m_modelColumns != names) {
+        m_modelColumns = names;
+        m_model->setColumns(names); // resets the model, which applies the widths
+        return;
+    }
+    applyWidths();
+}
+
+void DbGrid::applyWidths() {
+    if (!m_model)
+        return;
     m_adjusting = true;
     m_stretchWidth = -1;
     for (int i = 0; i < m_columns.size(); ++i) {

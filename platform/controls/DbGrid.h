@@ -58,6 +58,7 @@ protected:
 
 private:
     void applyColumns(const QList<GridColumn>& columns);
+    void applyWidths();
     void stretch();
     void syncSelection();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
@@ -69,6 +70,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QList<GridColumn> m_designed;
     QList<GridColumn> m_columns;
+    std::optional<QStringList> m_modelColumns; // what the model was told to show
     QString m_stretch;
     int m_stretchWidth = -1;
     bool m_adjusting = false;

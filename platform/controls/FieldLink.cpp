@@ -160,7 +160,9 @@ void FieldLink::applyColors() {
     for (QPalette::ColorRole role : m_roles)
         p.setColor(role, color);
     m_control->setPalette(p);
-    if (m_roles.contains(QPalette::Window))
+    // A control that paints no background of its own (a check box) is
+    // filled, so that the colour shows around it too.
+    if (m_roles.contains(m_control->backgroundRole()))
         m_control->setAutoFillBackground(true);
 }
 
