@@ -18,7 +18,8 @@ constexpr int kRadius = 10;
 constexpr int kStep = 20;
 } // namespace
 
-TfrmAbout::TfrmAbout() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
+TfrmAbout::TfrmAbout()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmAbout"));
     setFixedSize(kWidth, kHeight);
@@ -56,8 +57,7 @@ TfrmAbout::TfrmAbout() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowSt
     layout->addWidget(lblProg);
     layout->addStretch(1);
 
-    const QPixmap pictures[] = {icons::crystal(), icons::crate(), icons::chain(),
-                                icons::barcode()};
+    const QPixmap pictures[] = {icons::crystal(), icons::crate(), icons::chain(), icons::barcode()};
     const QPoint places[] = {{80, 33}, {290, 33}, {48, 153}, {322, 153}};
     for (int i = 0; i < 4; ++i) {
         auto* image = new QLabel(this);
@@ -81,8 +81,8 @@ TfrmAbout::~TfrmAbout() = default;
 QRegion TfrmAbout::scallopedRegion(int width, int height) {
     QRegion bites;
     auto bite = [&bites](int cx, int cy) {
-        bites += QRegion(QRect(cx - kRadius, cy - kRadius, 2 * kRadius, 2 * kRadius),
-                         QRegion::Ellipse);
+        bites +=
+            QRegion(QRect(cx - kRadius, cy - kRadius, 2 * kRadius, 2 * kRadius), QRegion::Ellipse);
     };
     for (int x = 0; x <= width; x += kStep) {
         bite(x, 0);

@@ -45,6 +45,8 @@ void registerChildWindow(ChildKind kind, ChildFactory factory) {
     factories()[size_t(kind)] = std::move(factory);
 }
 
-const ChildFactory& childFactory(ChildKind kind) { return factories()[size_t(kind)]; }
+const ChildFactory& childFactory(ChildKind kind) {
+    return factories()[size_t(kind)];
+}
 
 } // namespace app

@@ -19,7 +19,15 @@ namespace app {
 
 class TfrmMaster;
 
-enum class ChildKind { Aziende, Clienti, Descrizioni, Fornitori, Partite, Posizioni, Visualizzazione };
+enum class ChildKind {
+    Aziende,
+    Clienti,
+    Descrizioni,
+    Fornitori,
+    Partite,
+    Posizioni,
+    Visualizzazione
+};
 
 extern QPointer<QWidget> frmAziende;
 extern QPointer<QWidget> frmClienti;

@@ -198,19 +198,45 @@ void paintCalendar(QPainter& p) {
 
 } // namespace
 
-QPixmap crystal(int size) { return render(paintCrystal, size); }
-QPixmap barcode(int size) { return render(paintBarcode, size); }
-QPixmap chain(int size) { return render(paintChain, size); }
-QPixmap crate(int size) { return render(paintCrate, size); }
+QPixmap crystal(int size) {
+    return render(paintCrystal, size);
+}
+QPixmap barcode(int size) {
+    return render(paintBarcode, size);
+}
+QPixmap chain(int size) {
+    return render(paintChain, size);
+}
+QPixmap crate(int size) {
+    return render(paintCrate, size);
+}
 
-QIcon aziende() { return icon(paintBuilding); }
-QIcon clienti() { return icon(paintPerson); }
-QIcon descrizioni() { return icon(paintSheet); }
-QIcon fornitori() { return icon(paintLorry); }
-QIcon partite() { return icon(paintCrate); }
-QIcon posizioni() { return icon(paintShelves); }
-QIcon tracciabilita() { return icon(paintLens); }
-QIcon aziendaAnno() { return icon(paintCalendar); }
-QIcon application() { return icon(paintCrystal); }
+QIcon aziende() {
+    return icon(paintBuilding);
+}
+QIcon clienti() {
+    return icon(paintPerson);
+}
+QIcon descrizioni() {
+    return icon(paintSheet);
+}
+QIcon fornitori() {
+    return icon(paintLorry);
+}
+QIcon partite() {
+    return icon(paintCrate);
+}
+QIcon posizioni() {
+    return icon(paintShelves);
+}
+QIcon tracciabilita() {
+    return icon(paintLens);
+}
+QIcon aziendaAnno() {
+    return icon(paintCalendar);
+}
+QIcon application() {
+    return icon(paintCrystal);
+}
 
 } // namespace app::icons

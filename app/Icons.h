@@ -8,10 +8,10 @@
 
 namespace app::icons {
 
-QPixmap crystal(int size = 32);  // the program's mark: a quartz crystal
-QPixmap barcode(int size = 32);  // an EAN-13 lot code
-QPixmap chain(int size = 32);    // the links between lots
-QPixmap crate(int size = 32);    // a lot of goods
+QPixmap crystal(int size = 32); // the program's mark: a quartz crystal
+QPixmap barcode(int size = 32); // an EAN-13 lot code
+QPixmap chain(int size = 32);   // the links between lots
+QPixmap crate(int size = 32);   // a lot of goods
 
 QIcon aziende();       // a company building
 QIcon clienti();       // a customer

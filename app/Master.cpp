@@ -6,6 +6,7 @@
 #include "SelezioneAziendaAnno.h"
 #include "Settings.h"
 
+#include "controls/DataSource.h"
 #include "controls/MessageBox.h"
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
@@ -85,7 +86,9 @@ QLabel* makePanel(int height, bool bold) {
 
 } // namespace
 
-QString applicationTitle() { return QStringLiteral("Quarzola - Gestione Tracciabilità"); }
+QString applicationTitle() {
+    return QStringLiteral("Quarzola - Gestione Tracciabilità");
+}
 
 void TfrmMaster::setPreviewInstaller(std::function<void(TfrmMaster*)> installer) {
     previewInstaller() = std::move(installer);
@@ -149,6 +152,8 @@ TfrmMaster::~TfrmMaster() {
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         delete sub;
     ChiudiArchivio();
+    delete DsAnni;
+    delete DsAziende;
     delete Anni;
     delete Aziende;
 }
@@ -226,7 +231,8 @@ void TfrmMaster::buildMenu() {
     mnuSelezioneAziendaAnno =
         add(strumenti, QStringLiteral("Selezione Azienda / Anno"), "mnuSelezioneAziendaAnno");
     mnuCopia = add(strumenti, QStringLiteral("Crea copia di sicurezza"), "mnuCopia");
-    mnuRipristina = add(strumenti, QStringLiteral("Ripristina copia di sicurezza"), "mnuRipristina");
+    mnuRipristina =
+        add(strumenti, QStringLiteral("Ripristina copia di sicurezza"), "mnuRipristina");
 
     QMenu* finestre = menuBar()->addMenu(QStringLiteral("&Finestre"));
     mnuSistema = add(finestre, QStringLiteral("Sistema"), "mnuSistema");
@@ -241,10 +247,6 @@ void TfrmMaster::buildMenu() {
 }
 
 void TfrmMaster::buildDatasets() {
-    const auto showError = [this](const QString& text) {
-        controls::messageBox(text, controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
-    };
-
     Aziende = new data::Dataset(Tran);
     Aziende->setObjectName(QStringLiteral("Aziende"));
     Aziende->setSql(QStringLiteral("SELECT *\nFROM AZIENDE"));
@@ -255,17 +257,16 @@ void TfrmMaster::buildDatasets() {
                               QStringLiteral("TELEFONO1=Tel.1"), QStringLiteral("COMUNE=Comune"),
                               QStringLiteral("SIGLAPROVINCIA=Sigla")});
     const QStringList companyOrderings = {
-        QStringLiteral("CODICE"),         QStringLiteral("ATTIVO"),
-        QStringLiteral("SIGLA"),          QStringLiteral("RAGIONESOCIALE"),
-        QStringLiteral("INDIRIZZO"),      QStringLiteral("CAP"),
-        QStringLiteral("COMUNE"),         QStringLiteral("SIGLAPROVINCIA"),
-        QStringLiteral("TELEFONO1"),      QStringLiteral("TELEFONO2"),
-        QStringLiteral("TELEFONO3"),      QStringLiteral("FAX"),
-        QStringLiteral("EMAIL"),          QStringLiteral("CODFISCPIVA"),
-        QStringLiteral("NOTEBREVI"),      QStringLiteral("RIFERIMENTO")};
+        QStringLiteral("CODICE"),    QStringLiteral("ATTIVO"),
+        QStringLiteral("SIGLA"),     QStringLiteral("RAGIONESOCIALE"),
+        QStringLiteral("INDIRIZZO"), QStringLiteral("CAP"),
+        QStringLiteral("COMUNE"),    QStringLiteral("SIGLAPROVINCIA"),
+        QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),
+        QStringLiteral("TELEFONO3"), QStringLiteral("FAX"),
+        QStringLiteral("EMAIL"),     QStringLiteral("CODFISCPIVA"),
+        QStringLiteral("NOTEBREVI"), QStringLiteral("RIFERIMENTO")};
     Aziende->setOrderingItems(companyOrderings);
     Aziende->setOrderingItemNo(int(companyOrderings.indexOf(QStringLiteral("RAGIONESOCIALE"))) + 1);
-    Aziende->setErrorDisplay(showError);
 
     Anni = new data::Dataset(Tran);
     Anni->setObjectName(QStringLiteral("Anni"));
@@ -276,7 +277,12 @@ void TfrmMaster::buildDatasets() {
     Anni->setGridHeadings({QStringLiteral("ANNO=Anno")});
     Anni->setOrderingItems({QStringLiteral("C_AZIENDA"), QStringLiteral("ANNO")});
     Anni->setOrderingItemNo(2);
-    Anni->setErrorDisplay(showError);
+
+    // The data sources give both queries the program's standard error box.
+    DsAziende = new controls::DataSource(Aziende);
+    DsAziende->setObjectName(QStringLiteral("DsAziende"));
+    DsAnni = new controls::DataSource(Anni);
+    DsAnni->setObjectName(QStringLiteral("DsAnni"));
 
     for (data::Dataset* d : {Aziende, Anni}) {
         connect(d, &data::Dataset::afterScroll, this, &TfrmMaster::AziendeAfterScroll);
@@ -346,8 +352,9 @@ void TfrmMaster::ApriArchivio() {
     try {
         Conn.open(ConnBeforeConnect());
     } catch (const std::exception&) {
-        controls::messageBox(QStringLiteral("Impossibile connettersi all'archivio del programma!!!"),
-                             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+        controls::messageBox(
+            QStringLiteral("Impossibile connettersi all'archivio del programma!!!"),
+            controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
         return;
     }
     ConnAfterConnect();
@@ -419,14 +426,20 @@ void TfrmMaster::AziendeAfterScroll() {
     m_statusAnno->setText(QStringLiteral("Anno:") + current(Anni, "ANNO"));
 }
 
-QString TfrmMaster::statusAzienda() const { return m_statusAzienda->text(); }
-QString TfrmMaster::statusAnno() const { return m_statusAnno->text(); }
+QString TfrmMaster::statusAzienda() const {
+    return m_statusAzienda->text();
+}
+QString TfrmMaster::statusAnno() const {
+    return m_statusAnno->text();
+}
 
 QList<QMdiSubWindow*> TfrmMaster::childWindows() const {
     return m_mdi->subWindowList(QMdiArea::CreationOrder);
 }
 
-bool TfrmMaster::hasChildWindows() const { return !childWindows().isEmpty(); }
+bool TfrmMaster::hasChildWindows() const {
+    return !childWindows().isEmpty();
+}
 
 void TfrmMaster::openChild(ChildKind kind) {
     QPointer<QWidget>& ref = childReference(kind);

@@ -24,6 +24,7 @@ class Dataset;
 }
 
 namespace controls {
+class DataSource;
 class OutlookBar;
 class ScrollingText;
 } // namespace controls
@@ -48,6 +49,8 @@ public:
     // company only, by ANNO. Other windows follow them through master links.
     data::Dataset* Aziende = nullptr;
     data::Dataset* Anni = nullptr;
+    controls::DataSource* DsAziende = nullptr;
+    controls::DataSource* DsAnni = nullptr;
 
     // Opens Conn unless it is open. A failure is reported once, with
     // "Impossibile connettersi all'archivio del programma!!!", and the caller

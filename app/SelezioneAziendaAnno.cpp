@@ -2,7 +2,10 @@
 
 #include "Master.h"
 
+#include "controls/DbGrid.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -11,8 +14,7 @@ namespace app {
 
 QPointer<TfrmSelezioneAziendaAnno> frmSelezioneAziendaAnno;
 
-TfrmSelezioneAziendaAnno::TfrmSelezioneAziendaAnno(TfrmMaster* master)
-    : QDialog(master, Qt::Tool), m_master(master) {
+TfrmSelezioneAziendaAnno::TfrmSelezioneAziendaAnno(TfrmMaster* master) : QDialog(master, Qt::Tool) {
     setObjectName(QStringLiteral("frmSelezioneAziendaAnno"));
     setWindowTitle(QStringLiteral("Selezione Azienda / Anno"));
     QFont f(QStringLiteral("Arial"));
@@ -22,20 +24,67 @@ TfrmSelezioneAziendaAnno::TfrmSelezioneAziendaAnno(TfrmMaster* master)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
     Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(12);
     Splitter1->setChildrenCollapsible(false);
+    Splitter1->setOpaqueResize(true);
+
+    IB_Grid1 = new controls::DbGrid(master->DsAziende);
+    IB_Grid1->setObjectName(QStringLiteral("IB_Grid1"));
+    IB_Grid1->setDesignedColumns({QStringLiteral("SIGLA=WIDTH=73"),
+                                  QStringLiteral("RAGIONESOCIALE"), QStringLiteral("TELEFONO1"),
+                                  QStringLiteral("NOTE=WIDTH=64")});
+    Splitter1->addWidget(IB_Grid1);
+
+    Griglia = new controls::DbGrid(master->DsAnni);
+    Griglia->setObjectName(QStringLiteral("Griglia"));
+    Griglia->setDesignedColumns({QStringLiteral("ANNO")});
+    Griglia->setStretchColumn(QStringLiteral("ANNO"));
+    Griglia->setMinimumWidth(100);
+    Splitter1->addWidget(Griglia);
+
+    // The companies take what the window gains; the years keep their width.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setSizes({499 - 143 - 12, 143});
     layout->addWidget(Splitter1, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(6, 6, 6, 6);
-    bottom->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("Seleziona"), this);
+    auto* bottom = new QWidget(this);
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(6, 6, 6, 6);
+    BitBtn1 = new QPushButton(QStringLiteral("Seleziona"), bottom);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    bottom->addWidget(BitBtn1);
-    bottom->addStretch(1);
-    layout->addLayout(bottom);
+    row->addStretch(1);
+    row->addWidget(BitBtn1);
+    row->addStretch(1);
+    layout->addWidget(bottom);
+
+    for (controls::DbGrid* grid : {IB_Grid1, Griglia}) {
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                &TfrmSelezioneAziendaAnno::GrigliaDblClick);
+        grid->installEventFilter(this);
+    }
+}
+
+void TfrmSelezioneAziendaAnno::GrigliaDblClick() {
+    accept();
+}
+
+bool TfrmSelezioneAziendaAnno::eventFilter(QObject* watched, QEvent* event) {
+    // GrigliaKeyPress: Enter in either grid chooses.
+    if (event->type() == QEvent::KeyPress && (watched == IB_Grid1 || watched == Griglia)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace app

@@ -1,5 +1,9 @@
 #include "Services.h"
 
+#include "controls/DbEdit.h"
+
+#include <QWidget>
+
 namespace app {
 
 QString CalcolaCheckDigit(const QString& digits) {
@@ -27,6 +31,16 @@ bool ControllaEAN13(const QString& code) {
     } catch (const ConversionError&) {
         return false;
     }
+}
+
+controls::DbEdit* CercaEditCampo(QWidget* window, const QString& column) {
+    if (!window)
+        return nullptr;
+    const QString wanted = column.trimmed();
+    for (controls::DbEdit* edit : window->findChildren<controls::DbEdit*>())
+        if (edit->column().compare(wanted, Qt::CaseInsensitive) == 0)
+            return edit;
+    return nullptr;
 }
 
 } // namespace app

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace controls {
+class DbEdit;
+}
+
 namespace app {
 
 // A text that should hold only decimal digits did not.
@@ -23,5 +27,10 @@ QString CalcolaCheckDigit(const QString& digits);
 // True only for exactly thirteen decimal digits whose last one is the check
 // digit of the first twelve.
 bool ControllaEAN13(const QString& code);
+
+// The first data-bound edit of the window bound to the column (compared
+// without regard to case), walking the window's widgets depth first in the
+// order they were added; nullptr when there is none.
+controls::DbEdit* CercaEditCampo(QWidget* window, const QString& column);
 
 } // namespace app

@@ -14,7 +14,9 @@ QString& folderOverride() {
     return folder;
 }
 
-QString decode(const QByteArray& bytes) { return QString::fromUtf8(bytes).trimmed(); }
+QString decode(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes).trimmed();
+}
 
 // The section name of a "[NAME]" line, or a null string for any other line.
 QString sectionName(const QByteArray& line) {
@@ -43,9 +45,13 @@ QString programFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
-QString programFile(const QString& name) { return QDir(programFolder()).filePath(name); }
+QString programFile(const QString& name) {
+    return QDir(programFolder()).filePath(name);
+}
 
-void setProgramFolder(const QString& folder) { folderOverride() = QDir::cleanPath(folder); }
+void setProgramFolder(const QString& folder) {
+    folderOverride() = QDir::cleanPath(folder);
+}
 
 IniFile::IniFile(const QString& path) : m_path(path) {
     QFile f(path);

@@ -38,9 +38,13 @@ void initFormats() {
     QLocale::setDefault(numbers);
 }
 
-QChar decimalSeparator() { return QLatin1Char(','); }
+QChar decimalSeparator() {
+    return QLatin1Char(',');
+}
 
-QString formatDecimal(const db::Decimal& value) { return value.toString(decimalSeparator()); }
+QString formatDecimal(const db::Decimal& value) {
+    return value.toString(decimalSeparator());
+}
 
 QString formatDecimal(const db::Decimal& value, int decimals) {
     if (const auto r = value.rescaled(decimals))
@@ -48,7 +52,9 @@ QString formatDecimal(const db::Decimal& value, int decimals) {
     return formatDecimal(value);
 }
 
-QString formatQuantity(const db::Decimal& value) { return formatDecimal(value, 2); }
+QString formatQuantity(const db::Decimal& value) {
+    return formatDecimal(value, 2);
+}
 
 QString formatNumber(double value, int decimals) {
     if (!std::isfinite(value))
@@ -56,7 +62,9 @@ QString formatNumber(double value, int decimals) {
     return toComma(QString::number(value, 'f', decimals));
 }
 
-std::optional<db::Decimal> parseDecimal(const QString& text) { return db::Decimal::parse(text); }
+std::optional<db::Decimal> parseDecimal(const QString& text) {
+    return db::Decimal::parse(text);
+}
 
 std::optional<double> parseNumber(const QString& text) {
     const QString t = text.trimmed();
@@ -76,7 +84,9 @@ std::optional<double> parseNumber(const QString& text) {
     return v;
 }
 
-QString dateFormat() { return systemLocale().dateFormat(QLocale::ShortFormat); }
+QString dateFormat() {
+    return systemLocale().dateFormat(QLocale::ShortFormat);
+}
 
 QString formatDate(const QDate& date) {
     if (!date.isValid())

@@ -101,7 +101,9 @@ MessageSpy::MessageSpy() {
     m_previous = setMessageHook([this](const MessageShown& m) { return answer(m); });
 }
 
-MessageSpy::~MessageSpy() { setMessageHook(std::move(m_previous)); }
+MessageSpy::~MessageSpy() {
+    setMessageHook(std::move(m_previous));
+}
 
 QStringList MessageSpy::texts() const {
     QStringList out;

@@ -20,7 +20,9 @@ void ScrollingText::setText(const QString& text) {
     update();
 }
 
-void ScrollingText::setSpeed(int pixelsPerSecond) { m_speed = qMax(0, pixelsPerSecond); }
+void ScrollingText::setSpeed(int pixelsPerSecond) {
+    m_speed = qMax(0, pixelsPerSecond);
+}
 
 void ScrollingText::setTextColor(const QColor& color) {
     m_textColor = color;
@@ -40,9 +42,13 @@ void ScrollingText::start() {
     m_timer.start();
 }
 
-void ScrollingText::stop() { m_timer.stop(); }
+void ScrollingText::stop() {
+    m_timer.stop();
+}
 
-int ScrollingText::textWidth() const { return QFontMetrics(font()).horizontalAdvance(m_text); }
+int ScrollingText::textWidth() const {
+    return QFontMetrics(font()).horizontalAdvance(m_text);
+}
 
 void ScrollingText::advance(int milliseconds) {
     if (!m_placed) {

@@ -6,6 +6,7 @@
 #include "app/About.h"
 #include "app/HelpPage.h"
 #include "app/Master.h"
+#include "app/SelezioneAziendaAnno.h"
 #include "app/Settings.h"
 #include "controls/MessageBox.h"
 #include "controls/OutlookBar.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,7 +47,9 @@ private:
     QStringList* m_log;
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
 
@@ -57,11 +61,11 @@ class TestMaster : public QObject {
     int m_created = 0;
 
     void registerChildren() {
-        for (auto kind : {app::ChildKind::Clienti, app::ChildKind::Fornitori,
-                          app::ChildKind::Posizioni}) {
+        for (auto kind :
+             {app::ChildKind::Clienti, app::ChildKind::Fornitori, app::ChildKind::Posizioni}) {
             app::registerChildWindow(kind, [this, kind](app::TfrmMaster*) -> QWidget* {
                 ++m_created;
-                const char* names[] = {"Aziende", "Clienti", "Descrizioni", "Fornitori",
+                const char* names[] = {"Aziende", "Clienti",   "Descrizioni",    "Fornitori",
                                        "Partite", "Posizioni", "Visualizzazione"};
                 return new Child(QString::fromLatin1(names[int(kind)]), &m_closeLog);
             });
@@ -115,6 +119,19 @@ private slots:
         // Every later attempt reports once more, and the program goes on.
         m.ApriArchivio();
         QCOMPARE(spy.count(kNoArchive), 2);
+
+        // The selection window opens on empty grids and closes.
+        bool opened = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* w =
+                qobject_cast<app::TfrmSelezioneAziendaAnno*>(QApplication::activeModalWidget());
+            opened = w != nullptr;
+            if (w)
+                w->BitBtn1->click();
+        });
+        m.mnuSelezioneAziendaAnno->trigger();
+        QVERIFY(opened);
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:"));
 
         QVERIFY(m.close());
         QCOMPARE(closed.size(), 1);
@@ -314,8 +331,8 @@ private slots:
         controls::OutlookBar* bar = m.Outlook;
         QCOMPARE(bar->groupCount(), 3);
         QCOMPARE(bar->openGroupCaption(), QStringLiteral("Archivi"));
-        QCOMPARE(bar->itemCaptions(0), (QStringList{"Aziende", "Clienti", "Descrizioni", "Fornitori",
-                                                    "Partite", "Posizioni"}));
+        QCOMPARE(bar->itemCaptions(0), (QStringList{"Aziende", "Clienti", "Descrizioni",
+                                                    "Fornitori", "Partite", "Posizioni"}));
         QCOMPARE(bar->itemCaptions(1), QStringList{QStringLiteral("Tracciabilità")});
         QCOMPARE(bar->itemCaptions(2), QStringList{QStringLiteral("Azienda / Anno")});
 

@@ -2,6 +2,8 @@
 
 #include "app/Services.h"
 #include "app/Settings.h"
+#include "controls/DbCheckBox.h"
+#include "controls/DbEdit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,12 +14,18 @@ private slots:
     void calcolaCheckDigit_data() {
         QTest::addColumn<QString>("digits");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("EAN-13") << "400638133393" << "4006381333931";
-        QTest::newRow("ISBN") << "978020137962" << "9780201379624";
-        QTest::newRow("sum a multiple of 10") << "100000000003" << "1000000000030";
-        QTest::newRow("EAN-8: weights from the right") << "7351353" << "73513537";
-        QTest::newRow("one digit") << "1" << "17";
-        QTest::newRow("empty") << "" << "0";
+        QTest::newRow("EAN-13") << "400638133393"
+                                << "4006381333931";
+        QTest::newRow("ISBN") << "978020137962"
+                              << "9780201379624";
+        QTest::newRow("sum a multiple of 10") << "100000000003"
+                                              << "1000000000030";
+        QTest::newRow("EAN-8: weights from the right") << "7351353"
+                                                       << "73513537";
+        QTest::newRow("one digit") << "1"
+                                   << "17";
+        QTest::newRow("empty") << ""
+                               << "0";
     }
     void calcolaCheckDigit() {
         QFETCH(QString, digits);
@@ -55,6 +63,28 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, valid);
         QCOMPARE(app::ControllaEAN13(code), valid);
+    }
+
+    void cercaEditCampo() {
+        // Edits nested in pages, as in the lot window; a check box bound to
+        // the same column is not an edit.
+        QWidget window;
+        auto* page1 = new QWidget(&window);
+        auto* codice = new controls::DbEdit(nullptr, QStringLiteral("C_FORNITORE"), page1);
+        auto* inner = new QWidget(page1);
+        auto* nome = new controls::DbEdit(nullptr, QStringLiteral("DES_FORNITORE"), inner);
+        auto* page2 = new QWidget(&window);
+        new controls::DbCheckBox(QStringLiteral("Fornitore?"), nullptr,
+                                 QStringLiteral("C_FORNITORE"), page2);
+        auto* second = new controls::DbEdit(nullptr, QStringLiteral("C_FORNITORE"), page2);
+        auto* date = new controls::DbDateEdit(nullptr, QStringLiteral("SCADENZA"), page2);
+
+        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("des_fornitore")), nome);
+        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("C_FORNITORE")), codice);
+        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("Scadenza")), date);
+        QVERIFY(!app::CercaEditCampo(&window, QStringLiteral("NOTE")));
+        delete codice;
+        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("C_FORNITORE")), second);
     }
 
     void iniMissingFileGivesDefaultsAndIsCreated() {
@@ -140,8 +170,9 @@ private slots:
         // And it can still be written and read back.
         ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 4);
         QVERIFY(ini.save());
-        QCOMPARE(app::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0),
-                 4);
+        QCOMPARE(
+            app::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0),
+            4);
     }
 
     void connectionSettingsDefaultToTheEmbeddedEngine() {
@@ -164,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServices)
+QTEST_MAIN(TestServices)
 #include "tst_services.moc"

@@ -4,10 +4,14 @@
 #include "TestDatabase.h"
 
 #include "app/Master.h"
+#include "app/SelezioneAziendaAnno.h"
 #include "app/Settings.h"
+#include "controls/DbGrid.h"
 #include "controls/MessageBox.h"
 #include "data/Dataset.h"
 
+#include <QAction>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -42,8 +46,8 @@ private slots:
         QTest::newRow("first run: first company by name, its lowest year")
             << QByteArray() << QStringList() << kColle << "2025" << qint64(1) << qint64(2025);
         QTest::newRow("stored company and year")
-            << QByteArray("[GENERALI]\nAZIENDA=1\nANNO=2026\n") << QStringList() << kColle
-            << "2026" << qint64(1) << qint64(2026);
+            << QByteArray("[GENERALI]\nAZIENDA=1\nANNO=2026\n") << QStringList() << kColle << "2026"
+            << qint64(1) << qint64(2026);
         QTest::newRow("a company that no longer exists")
             << QByteArray("[GENERALI]\nAZIENDA=99\nANNO=2026\n") << QStringList() << kColle
             << "2025" << qint64(1) << qint64(2025);
@@ -61,7 +65,8 @@ private slots:
         QTest::newRow("blanks around the name are shown as stored")
             << QByteArray("[GENERALI]\nAZIENDA=2\n")
             << QStringList{"UPDATE AZIENDE SET RAGIONESOCIALE = '  CANTINA  ' WHERE CODICE = 2"}
-            << "  CANTINA  " << "" << qint64(0) << qint64(0);
+            << "  CANTINA  "
+            << "" << qint64(0) << qint64(0);
     }
     void startAndClose() {
         QFETCH(QByteArray, ini);
@@ -105,6 +110,86 @@ private slots:
                      QStringLiteral("valore"));
     }
 
+    void selectionWindowKeepsTheRowsMovedTo_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Seleziona") << "Seleziona";
+        QTest::newRow("Enter in the years") << "Enter";
+        QTest::newRow("double click on a year") << "double click";
+    }
+    void selectionWindowKeepsTheRowsMovedTo() {
+        QFETCH(QString, how);
+        testdb::TempDatabase archive(true, true);
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            db::exec(t, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2031)"));
+            db::exec(t, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2030)"));
+            t.commit();
+        }
+        app::setProgramFolder(archive.folder());
+        controls::MessageSpy spy;
+        {
+            app::TfrmMaster m;
+            m.show();
+            QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kColle);
+
+            QStringList seen; // the status bar while the window is open
+            bool acted = false;
+            QTimer::singleShot(0, this, [&] {
+                auto* w =
+                    qobject_cast<app::TfrmSelezioneAziendaAnno*>(QApplication::activeModalWidget());
+                QVERIFY(w);
+                acted = true;
+                QCOMPARE(w->windowTitle(), QStringLiteral("Selezione Azienda / Anno"));
+                auto* companies = w->IB_Grid1;
+                auto* years = w->Griglia;
+                QCOMPARE(companies->shownColumns(),
+                         (QStringList{"SIGLA", "RAGIONESOCIALE", "TELEFONO1", "NOTE"}));
+                QCOMPARE(companies->model()->headerData(1, Qt::Horizontal).toString(),
+                         QStringLiteral("Rag.Sociale"));
+                // By name, the second company is the cantina.
+                companies->setCurrentIndex(companies->model()->index(1, 1));
+                seen << m.statusAzienda() << m.statusAnno();
+                QCOMPARE(years->model()->rowCount(), 2);
+                const QModelIndex later = years->model()->index(1, 0);
+                if (how == QLatin1String("double click")) {
+                    const QPoint at = years->visualRect(later).center();
+                    QTest::mouseClick(years->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(years->viewport(), Qt::LeftButton, {}, at);
+                } else {
+                    years->setCurrentIndex(later);
+                }
+                seen << m.statusAnno();
+                if (how == QLatin1String("close box"))
+                    w->close();
+                else if (how == QLatin1String("Seleziona"))
+                    w->BitBtn1->click();
+                else if (how == QLatin1String("Enter"))
+                    QTest::keyClick(years, Qt::Key_Return);
+                if (w->isVisible()) {
+                    w->reject();
+                    QFAIL("the window did not close");
+                }
+            });
+            m.mnuSelezioneAziendaAnno->trigger();
+            QVERIFY(acted);
+            QCOMPARE(seen, (QStringList{QStringLiteral("Azienda:") + kValle,
+                                        QStringLiteral("Anno:2030"), QStringLiteral("Anno:2031")}));
+            QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kValle);
+            QCOMPARE(m.statusAnno(), QStringLiteral("Anno:2031"));
+            QVERIFY(m.close());
+        }
+        // And the next start begins there.
+        app::TfrmMaster again;
+        again.show();
+        QCOMPARE(again.statusAzienda(), QStringLiteral("Azienda:") + kValle);
+        QCOMPARE(again.statusAnno(), QStringLiteral("Anno:2031"));
+        QVERIFY(spy.shown().isEmpty());
+        QVERIFY(again.close());
+    }
+
     void initialisationRunsAfterConnecting() {
         // A company without its code-0 customer gets it back at connect.
         testdb::TempDatabase archive(true, true);
@@ -123,7 +208,8 @@ private slots:
         {
             db::Transaction t(m.Conn);
             const auto rows = db::queryAll(
-                t, QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE C_AZIENDA = 2 AND CODICE = 0"));
+                t,
+                QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE C_AZIENDA = 2 AND CODICE = 0"));
             QCOMPARE(rows.first().value(0).toLongLong(), qint64(1));
         }
         QVERIFY(spy.shown().isEmpty());
