@@ -22,6 +22,7 @@ public:
     const QString& column() const { return m_link->column(); }
     FieldLink* link() const { return m_link; }
     void setReadOnlyField(bool on) { m_link->setReadOnly(on); }
+    void setInsertOnly(bool on) { m_link->setInsertOnly(on); }
     void setKeepOwnColor(bool on) { m_link->setKeepOwnColor(on); }
 
     // items[i] is shown for values[i].

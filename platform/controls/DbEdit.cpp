@@ -92,6 +92,14 @@ void DbEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+bool DbEdit::setFieldText(const QString& text) {
+    if (!m_link->isEditable() || !m_link->beginTyping())
+        return false;
+    setText(text);
+    m_pending = true;
+    return flush();
+}
+
 bool DbEdit::flush() {
     if (!m_pending || m_flushing)
         return true;

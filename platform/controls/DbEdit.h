@@ -40,6 +40,10 @@ public:
     bool isButtonVisible() const;
     QToolButton* button() const { return m_button; }
 
+    // Puts a text in the field as if the user had typed it, and writes it:
+    // a value while editing or inserting, a criterion while searching (a
+    // lookup filling the field). False when refused.
+    bool setFieldText(const QString& text);
     // Writes what was typed, if anything; false when the column refused it.
     bool flush();
 

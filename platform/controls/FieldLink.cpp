@@ -61,6 +61,12 @@ void FieldLink::setReadOnly(bool on) {
         onState();
 }
 
+void FieldLink::setInsertOnly(bool on) {
+    m_insertOnly = on;
+    if (onState)
+        onState();
+}
+
 void FieldLink::setKeepOwnColor(bool on) {
     m_keepOwnColor = on;
     applyColors();
@@ -93,10 +99,12 @@ bool FieldLink::isEditable() const {
     if (m_readOnly || !ds || columnIndex() < 0)
         return false;
     switch (ds->state()) {
-    case State::Edit:
     case State::Insert: return true;
+    case State::Edit: return !m_insertOnly;
     case State::Search: return ds->isSearchable(m_column);
     case State::Browse:
+        if (m_insertOnly)
+            return m_source->autoInsert() && !ds->hasCurrentRow() && ds->canInsert();
         return m_source->autoEdit() &&
                (ds->canEdit() || (m_source->autoInsert() && !ds->hasCurrentRow() &&
                                   ds->canInsert()));

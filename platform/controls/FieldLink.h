@@ -33,6 +33,10 @@ public:
     // by the database): never typed into, in any state.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // Typed into only while a new row is being inserted (and while
+    // searching): a value that a saved row never changes.
+    void setInsertOnly(bool on);
+    bool isInsertOnly() const { return m_insertOnly; }
     // Keep the control's own colour in every state.
     void setKeepOwnColor(bool on);
     bool keepOwnColor() const { return m_keepOwnColor; }
@@ -77,6 +81,7 @@ private:
     QList<QPalette::ColorRole> m_roles{QPalette::Base};
     bool m_readOnly = false;
     bool m_keepOwnColor = false;
+    bool m_insertOnly = false;
 };
 
 } // namespace controls

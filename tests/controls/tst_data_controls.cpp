@@ -650,6 +650,35 @@ private slots:
         QCOMPARE(w.kind->count(), 3);
     }
 
+    void insertOnlyFieldChangesOnlyOnANewRow() {
+        openWindow();
+        Window& w = *m_w;
+        w.kind->setInsertOnly(true);
+        QVERIFY(w.ds.edit());
+        emit w.kind->activated(1); // a saved row keeps its value
+        QCOMPARE(w.ds.text("KIND"), "01");
+        QCOMPARE(w.kind->currentText(), "Acquisto");
+        QVERIFY(w.ds.cancel());
+        QVERIFY(w.ds.insert());
+        emit w.kind->activated(1);
+        QCOMPARE(w.ds.text("KIND"), "04");
+    }
+
+    void lookupTextBecomesValueOrCriterion() {
+        openWindow();
+        Window& w = *m_w;
+        QVERIFY(!w.name->setFieldText("NO")); // browsing: refused
+        QCOMPARE(w.name->text(), "MELE");
+        QVERIFY(w.ds.search());
+        QVERIFY(w.name->setFieldText("ARA"));
+        QCOMPARE(w.ds.criterion("NAME"), "ARA");
+        QVERIFY(w.ds.post());
+        QCOMPARE(w.grid->model()->rowCount(), 1);
+        QVERIFY(w.ds.edit());
+        QVERIFY(w.name->setFieldText("arance bio"));
+        QCOMPARE(w.ds.text("NAME"), "ARANCE BIO");
+    }
+
     void snapshot() {
         openWindow();
         QTRY_COMPARE(m_w->grid->model()->rowCount(), 3); // the view fetches what it shows
