@@ -120,11 +120,22 @@ void BM_DatasetScrollToLast(benchmark::State& state) {
 }
 
 // The raw fetch runs first and longer, so the page cache is warm for both.
-BENCHMARK(BM_RawFirstRows)->Arg(1000)->Arg(1000000)->UseManualTime()->MinTime(2)
+BENCHMARK(BM_RawFirstRows)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->MinTime(2)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DatasetOpenFirstRows)->Arg(1000)->Arg(1000000)->UseManualTime()->MinTime(1)
+BENCHMARK(BM_DatasetOpenFirstRows)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->MinTime(1)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DatasetScrollToLast)->Arg(1000000)->UseManualTime()->Iterations(3)
+BENCHMARK(BM_DatasetScrollToLast)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {

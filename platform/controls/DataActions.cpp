@@ -14,8 +14,8 @@ DataActions::DataActions(DataSource* source, QWidget* owner, bool withSearch,
     : QObject(owner), m_source(source) {
     m_edit = make(Command::Edit, QStringLiteral("Edita"), QStringLiteral("Modifica il record"),
                   Qt::Key_F2, modifiers, owner);
-    m_insert = make(Command::Insert, QStringLiteral("Nuovo"),
-                    QStringLiteral("Inserisce un record"), Qt::Key_F3, modifiers, owner);
+    m_insert = make(Command::Insert, QStringLiteral("Nuovo"), QStringLiteral("Inserisce un record"),
+                    Qt::Key_F3, modifiers, owner);
     m_delete = make(Command::Delete, QStringLiteral("Elimina"),
                     QStringLiteral("Cancella il record"), Qt::Key_F4, modifiers, owner);
     m_post = make(Command::Post, QStringLiteral("Aggiorna"), QStringLiteral("Salva le modifiche"),

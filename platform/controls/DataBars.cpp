@@ -13,18 +13,30 @@ namespace {
 
 QString hintOf(Command c) {
     switch (c) {
-    case Command::First: return QStringLiteral("Primo record");
-    case Command::Prior: return QStringLiteral("Record precedente");
-    case Command::Next: return QStringLiteral("Record successivo");
-    case Command::Last: return QStringLiteral("Ultimo record");
-    case Command::Edit: return QStringLiteral("Modifica il record");
-    case Command::Insert: return QStringLiteral("Inserisce un record");
-    case Command::Delete: return QStringLiteral("Cancella il record");
-    case Command::Post: return QStringLiteral("Salva le modifiche");
-    case Command::Cancel: return QStringLiteral("Annulla le modifiche");
-    case Command::Refresh: return QStringLiteral("Aggiorna tutti i dati");
-    case Command::Search: return QStringLiteral("Ricerca nell'archivio");
-    case Command::Count: return QStringLiteral("Conta i record selezionati");
+    case Command::First:
+        return QStringLiteral("Primo record");
+    case Command::Prior:
+        return QStringLiteral("Record precedente");
+    case Command::Next:
+        return QStringLiteral("Record successivo");
+    case Command::Last:
+        return QStringLiteral("Ultimo record");
+    case Command::Edit:
+        return QStringLiteral("Modifica il record");
+    case Command::Insert:
+        return QStringLiteral("Inserisce un record");
+    case Command::Delete:
+        return QStringLiteral("Cancella il record");
+    case Command::Post:
+        return QStringLiteral("Salva le modifiche");
+    case Command::Cancel:
+        return QStringLiteral("Annulla le modifiche");
+    case Command::Refresh:
+        return QStringLiteral("Aggiorna tutti i dati");
+    case Command::Search:
+        return QStringLiteral("Ricerca nell'archivio");
+    case Command::Count:
+        return QStringLiteral("Conta i record selezionati");
     }
     return QString();
 }
@@ -56,8 +68,12 @@ QPixmap drawIcon(Command c, const QColor& ink) {
         p.drawLine(QPointF(4, 3), QPointF(4, 13));
         triangle(true, 6);
         break;
-    case Command::Prior: triangle(true, 5); break;
-    case Command::Next: triangle(false, 6); break;
+    case Command::Prior:
+        triangle(true, 5);
+        break;
+    case Command::Next:
+        triangle(false, 6);
+        break;
     case Command::Last:
         triangle(false, 5);
         p.drawLine(QPointF(12, 3), QPointF(12, 13));
@@ -155,8 +171,7 @@ void DataBar::setDataSource(DataSource* source) {
         disconnect(m_connection);
     m_source = source;
     if (source)
-        m_connection =
-            connect(source, &DataSource::commandsChanged, this, &DataBar::updateButtons);
+        m_connection = connect(source, &DataSource::commandsChanged, this, &DataBar::updateButtons);
     updateButtons();
 }
 

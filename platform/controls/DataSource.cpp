@@ -8,11 +8,16 @@ using State = data::Dataset::State;
 
 QColor StateColors::colorFor(State state) const {
     switch (state) {
-    case State::Edit: return editing;
-    case State::Insert: return inserting;
-    case State::Delete: return deleting;
-    case State::Search: return searching;
-    default: return browsing;
+    case State::Edit:
+        return editing;
+    case State::Insert:
+        return inserting;
+    case State::Delete:
+        return deleting;
+    case State::Search:
+        return searching;
+    default:
+        return browsing;
     }
 }
 
@@ -39,11 +44,10 @@ void DataSource::setDataset(data::Dataset* dataset) {
                 return messageBox(prompt, MessageIcon::Warning, MessageButtons::OkCancel) ==
                        MessageResult::Ok;
             });
-        m_connections << connect(dataset, &data::Dataset::stateChanged, this,
-                                 [this](State s) {
-                                     emit stateChanged(s);
-                                     emit commandsChanged();
-                                 });
+        m_connections << connect(dataset, &data::Dataset::stateChanged, this, [this](State s) {
+            emit stateChanged(s);
+            emit commandsChanged();
+        });
         m_connections << connect(dataset, &data::Dataset::afterScroll, this,
                                  &DataSource::commandsChanged);
         m_connections << connect(dataset, &data::Dataset::rowsReset, this,
@@ -55,7 +59,9 @@ void DataSource::setDataset(data::Dataset* dataset) {
     emit commandsChanged();
 }
 
-State DataSource::state() const { return m_dataset ? m_dataset->state() : State::Inactive; }
+State DataSource::state() const {
+    return m_dataset ? m_dataset->state() : State::Inactive;
+}
 
 void DataSource::setColorScheme(bool on) {
     if (m_colorScheme == on)
@@ -77,18 +83,25 @@ bool DataSource::isEnabled(Command command) const {
     const bool browsing = s == State::Browse;
     switch (command) {
     case Command::First:
-    case Command::Prior: return browsing && ds.hasCurrentRow() && !ds.isFirst();
+    case Command::Prior:
+        return browsing && ds.hasCurrentRow() && !ds.isFirst();
     case Command::Next:
-    case Command::Last: return browsing && !ds.isEmpty() && !ds.isLast();
-    case Command::Edit: return browsing && ds.canEdit();
-    case Command::Insert: return browsing && ds.canInsert();
-    case Command::Delete: return browsing && ds.canDelete();
+    case Command::Last:
+        return browsing && !ds.isEmpty() && !ds.isLast();
+    case Command::Edit:
+        return browsing && ds.canEdit();
+    case Command::Insert:
+        return browsing && ds.canInsert();
+    case Command::Delete:
+        return browsing && ds.canDelete();
     case Command::Post:
     case Command::Cancel:
         return s == State::Edit || s == State::Insert || s == State::Delete || s == State::Search;
     case Command::Refresh:
-    case Command::Count: return browsing;
-    case Command::Search: return s != State::Search;
+    case Command::Count:
+        return browsing;
+    case Command::Search:
+        return s != State::Search;
     }
     return false;
 }
@@ -98,17 +111,28 @@ bool DataSource::execute(Command command) {
         return false;
     data::Dataset& ds = *m_dataset;
     switch (command) {
-    case Command::First: return ds.first();
-    case Command::Prior: return ds.prior();
-    case Command::Next: return ds.next();
-    case Command::Last: return ds.last();
-    case Command::Edit: return ds.edit();
-    case Command::Insert: return ds.insert();
-    case Command::Delete: return ds.deleteRow();
-    case Command::Post: return ds.post();
-    case Command::Cancel: return ds.cancel();
-    case Command::Refresh: return ds.refresh();
-    case Command::Search: return ds.search();
+    case Command::First:
+        return ds.first();
+    case Command::Prior:
+        return ds.prior();
+    case Command::Next:
+        return ds.next();
+    case Command::Last:
+        return ds.last();
+    case Command::Edit:
+        return ds.edit();
+    case Command::Insert:
+        return ds.insert();
+    case Command::Delete:
+        return ds.deleteRow();
+    case Command::Post:
+        return ds.post();
+    case Command::Cancel:
+        return ds.cancel();
+    case Command::Refresh:
+        return ds.refresh();
+    case Command::Search:
+        return ds.search();
     case Command::Count:
         messageBox(QStringLiteral("Record selezionati: %1").arg(ds.recordCount()),
                    MessageIcon::Information, MessageButtons::Ok);

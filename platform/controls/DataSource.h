@@ -37,8 +37,20 @@ void showDatabaseError(const QString& text);
 class DataSource : public QObject {
     Q_OBJECT
 public:
-    enum class Command { First, Prior, Next, Last, Edit, Insert, Delete, Post, Cancel, Refresh,
-                         Search, Count };
+    enum class Command {
+        First,
+        Prior,
+        Next,
+        Last,
+        Edit,
+        Insert,
+        Delete,
+        Post,
+        Cancel,
+        Refresh,
+        Search,
+        Count
+    };
 
     explicit DataSource(QObject* parent = nullptr);
     explicit DataSource(data::Dataset* dataset, QObject* parent = nullptr);

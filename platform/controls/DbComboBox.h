@@ -50,5 +50,4 @@ private:
     bool m_blank = false; // the list starts with the blank "no criterion" item
 };
 
-
 } // namespace controls

@@ -12,7 +12,9 @@ namespace controls {
 
 using State = data::Dataset::State;
 
-DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this)) { setUp(); }
+DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this)) {
+    setUp();
+}
 
 DbEdit::DbEdit(DataSource* source, const QString& column, QWidget* parent) : DbEdit(parent) {
     bind(source, column);
@@ -38,7 +40,9 @@ void DbEdit::setButtonVisible(bool on) {
     placeButton();
 }
 
-bool DbEdit::isButtonVisible() const { return !m_button->isHidden(); }
+bool DbEdit::isButtonVisible() const {
+    return !m_button->isHidden();
+}
 
 void DbEdit::placeButton() {
     const int h = height() - 4;
@@ -128,7 +132,9 @@ void DbEdit::focusOutEvent(QFocusEvent* event) {
 
 // ------------------------------------------------------------------ date
 
-DbDateEdit::DbDateEdit(QWidget* parent) : DbEdit(parent) { setUpCalendar(); }
+DbDateEdit::DbDateEdit(QWidget* parent) : DbEdit(parent) {
+    setUpCalendar();
+}
 
 DbDateEdit::DbDateEdit(DataSource* source, const QString& column, QWidget* parent)
     : DbDateEdit(parent) {

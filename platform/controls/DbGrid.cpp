@@ -26,7 +26,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DbGrid::onSectionResized);
 }
 
-DbGrid::DbGrid(DataSource* source, QWidget* parent) : DbGrid(parent) { setDataSource(source); }
+DbGrid::DbGrid(DataSource* source, QWidget* parent) : DbGrid(parent) {
+    setDataSource(source);
+}
 
 void DbGrid::setDataSource(DataSource* source) {
     for (const auto& c : m_connections)
@@ -79,7 +81,7 @@ QList<GridColumn> DbGrid::columnList() const {
     for (int i = 0; i < m_columns.size(); ++i) {
         GridColumn c = m_columns[i];
         c.width = c.name == m_stretch && m_stretchWidth > 0 ? m_stretchWidth
-                                                              : horizontalHeader()->sectionSize(i);
+                                                            : horizontalHeader()->sectionSize(i);
         out.append(c);
     }
     return out;
@@ -131,8 +133,8 @@ void DbGrid::applyWidths() {
     m_adjusting = true;
     m_stretchWidth = -1;
     for (int i = 0; i < m_columns.size(); ++i) {
-        const int w = m_columns[i].width > 0 ? m_columns[i].width
-                                             : horizontalHeader()->defaultSectionSize();
+        const int w =
+            m_columns[i].width > 0 ? m_columns[i].width : horizontalHeader()->defaultSectionSize();
         horizontalHeader()->resizeSection(i, w);
         if (m_columns[i].name == m_stretch)
             m_stretchWidth = w;
@@ -206,7 +208,9 @@ bool DbGrid::loadLayout(const QString& path) {
     return false;
 }
 
-bool DbGrid::saveLayout(const QString& path) const { return writeGridLayout(path, columnList()); }
+bool DbGrid::saveLayout(const QString& path) const {
+    return writeGridLayout(path, columnList());
+}
 
 void DbGrid::syncSelection() {
     if (!m_model || !selectionModel() || m_syncing)
@@ -216,8 +220,7 @@ void DbGrid::syncSelection() {
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount() && m_model->columnCount() > 0) {
         const QModelIndex current = currentIndex();
-        const QModelIndex target =
-            m_model->index(row, current.isValid() ? current.column() : 0);
+        const QModelIndex target = m_model->index(row, current.isValid() ? current.column() : 0);
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
         scrollTo(target);

@@ -18,8 +18,8 @@ void FieldLink::bind(DataSource* source, const QString& column) {
     if (source) {
         m_sourceConnection =
             connect(source, &DataSource::datasetChanged, this, &FieldLink::reconnect);
-        m_colorsConnection = connect(source, &DataSource::colorsChanged, this,
-                                     &FieldLink::applyColors);
+        m_colorsConnection =
+            connect(source, &DataSource::colorsChanged, this, &FieldLink::applyColors);
     }
     reconnect();
 }
@@ -99,16 +99,19 @@ bool FieldLink::isEditable() const {
     if (m_readOnly || !ds || columnIndex() < 0)
         return false;
     switch (ds->state()) {
-    case State::Insert: return true;
-    case State::Edit: return !m_insertOnly;
-    case State::Search: return ds->isSearchable(m_column);
+    case State::Insert:
+        return true;
+    case State::Edit:
+        return !m_insertOnly;
+    case State::Search:
+        return ds->isSearchable(m_column);
     case State::Browse:
         if (m_insertOnly)
             return m_source->autoInsert() && !ds->hasCurrentRow() && ds->canInsert();
-        return m_source->autoEdit() &&
-               (ds->canEdit() || (m_source->autoInsert() && !ds->hasCurrentRow() &&
-                                  ds->canInsert()));
-    default: return false;
+        return m_source->autoEdit() && (ds->canEdit() || (m_source->autoInsert() &&
+                                                          !ds->hasCurrentRow() && ds->canInsert()));
+    default:
+        return false;
     }
 }
 

@@ -19,13 +19,20 @@ constexpr OpPrefix kPrefixes[] = {
 
 const char* opSql(CompareOp op) {
     switch (op) {
-    case CompareOp::Equal: return "=";
-    case CompareOp::NotEqual: return "<>";
-    case CompareOp::Less: return "<";
-    case CompareOp::LessEqual: return "<=";
-    case CompareOp::Greater: return ">";
-    case CompareOp::GreaterEqual: return ">=";
-    default: return "=";
+    case CompareOp::Equal:
+        return "=";
+    case CompareOp::NotEqual:
+        return "<>";
+    case CompareOp::Less:
+        return "<";
+    case CompareOp::LessEqual:
+        return "<=";
+    case CompareOp::Greater:
+        return ">";
+    case CompareOp::GreaterEqual:
+        return ">=";
+    default:
+        return "=";
     }
 }
 
@@ -52,13 +59,19 @@ QString likePattern(const QString& text, bool beginsWith) {
 
 QString kindHint(CriterionKind kind) {
     switch (kind) {
-    case CriterionKind::Integer: return QStringLiteral("un numero intero");
+    case CriterionKind::Integer:
+        return QStringLiteral("un numero intero");
     case CriterionKind::Decimal:
-    case CriterionKind::Float: return QStringLiteral("un numero");
-    case CriterionKind::Date: return QStringLiteral("una data");
-    case CriterionKind::Timestamp: return QStringLiteral("una data (ed eventualmente un'ora)");
-    case CriterionKind::Time: return QStringLiteral("un'ora");
-    default: return QString();
+    case CriterionKind::Float:
+        return QStringLiteral("un numero");
+    case CriterionKind::Date:
+        return QStringLiteral("una data");
+    case CriterionKind::Timestamp:
+        return QStringLiteral("una data (ed eventualmente un'ora)");
+    case CriterionKind::Time:
+        return QStringLiteral("un'ora");
+    default:
+        return QString();
     }
 }
 
@@ -68,14 +81,22 @@ CriterionKind criterionKind(db::ColumnType type, bool isFlag) {
     if (isFlag)
         return CriterionKind::Flag;
     switch (type) {
-    case db::ColumnType::Integer: return CriterionKind::Integer;
-    case db::ColumnType::Decimal: return CriterionKind::Decimal;
-    case db::ColumnType::Float: return CriterionKind::Float;
-    case db::ColumnType::Date: return CriterionKind::Date;
-    case db::ColumnType::Time: return CriterionKind::Time;
-    case db::ColumnType::Timestamp: return CriterionKind::Timestamp;
-    case db::ColumnType::Boolean: return CriterionKind::Flag;
-    default: return CriterionKind::Text;
+    case db::ColumnType::Integer:
+        return CriterionKind::Integer;
+    case db::ColumnType::Decimal:
+        return CriterionKind::Decimal;
+    case db::ColumnType::Float:
+        return CriterionKind::Float;
+    case db::ColumnType::Date:
+        return CriterionKind::Date;
+    case db::ColumnType::Time:
+        return CriterionKind::Time;
+    case db::ColumnType::Timestamp:
+        return CriterionKind::Timestamp;
+    case db::ColumnType::Boolean:
+        return CriterionKind::Flag;
+    default:
+        return CriterionKind::Text;
     }
 }
 
@@ -197,9 +218,11 @@ QString sqlLiteral(const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return QString::number(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
     case QMetaType::QDate:
         return QStringLiteral("DATE '%1'").arg(value.toDate().toString(Qt::ISODate));
     case QMetaType::QTime:
@@ -234,15 +257,18 @@ QString criterionSql(const Criterion& c, CriterionKind kind, const QString& expr
     case CompareOp::Like: {
         // The pattern is cast to a long text so that "begins with" on a full
         // length value (one character more than the column) still binds.
-        const QString v = bindings ? QStringLiteral("CAST(%1 AS VARCHAR(1024))").arg(valueSql(c.value))
-                                   : valueSql(c.value);
+        const QString v = bindings
+                              ? QStringLiteral("CAST(%1 AS VARCHAR(1024))").arg(valueSql(c.value))
+                              : valueSql(c.value);
         return QStringLiteral("UPPER(%1) LIKE %2 ESCAPE '\\'").arg(expression, v);
     }
-    default: break;
+    default:
+        break;
     }
     if (text) {
-        const QString v = bindings ? QStringLiteral("CAST(%1 AS VARCHAR(1024))").arg(valueSql(c.value))
-                                   : valueSql(c.value);
+        const QString v = bindings
+                              ? QStringLiteral("CAST(%1 AS VARCHAR(1024))").arg(valueSql(c.value))
+                              : valueSql(c.value);
         return QStringLiteral("UPPER(%1) %2 %3").arg(expression, QLatin1String(opSql(c.op)), v);
     }
     const QString left =

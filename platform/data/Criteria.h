@@ -31,7 +31,7 @@ namespace data {
 enum class CriterionKind { Text, Integer, Decimal, Float, Date, Time, Timestamp, Flag };
 
 enum class CompareOp {
-    Like,    // value is a LIKE pattern, upper case, with '\' as escape
+    Like, // value is a LIKE pattern, upper case, with '\' as escape
     Equal,
     NotEqual,
     Less,
@@ -44,7 +44,7 @@ enum class CompareOp {
 
 struct Criterion {
     CompareOp op = CompareOp::Equal;
-    QVariant value; // already of the column's kind (text upper-cased for Text)
+    QVariant value;        // already of the column's kind (text upper-cased for Text)
     bool dateOnly = false; // a date given for a timestamp column: compare the day
 };
 
@@ -60,7 +60,7 @@ struct CriterionResult {
 // flagValues: the stored texts for yes and no ("S", "N").
 CriterionResult parseCriterion(const QString& text, CriterionKind kind, const QString& label,
                                const QPair<QString, QString>& flagValues = {QStringLiteral("S"),
-                                                                             QStringLiteral("N")});
+                                                                            QStringLiteral("N")});
 
 using Bindings = QList<QPair<QString, QVariant>>;
 

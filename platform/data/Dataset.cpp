@@ -12,7 +12,9 @@ namespace {
 // Rows fetched at a time while searching the rows for a locate or a prefix.
 constexpr int kScanBatch = 256;
 
-QString upperName(const QString& name) { return name.trimmed().toUpper(); }
+QString upperName(const QString& name) {
+    return name.trimmed().toUpper();
+}
 
 // "TABLE.COLUMN" -> "COLUMN".
 QString bareColumn(const QString& name) {
@@ -98,7 +100,9 @@ void Dataset::setParamValue(const QString& name, const QVariant& value) {
     m_params[upperName(name)] = value;
 }
 
-QVariant Dataset::paramValue(const QString& name) const { return m_params.value(upperName(name)); }
+QVariant Dataset::paramValue(const QString& name) const {
+    return m_params.value(upperName(name));
+}
 
 Dataset::ColumnSettings& Dataset::settingsFor(const QString& column) {
     return m_settings[upperName(column)];
@@ -334,7 +338,9 @@ QString Dataset::composeSql(bool forPrint, Bindings* criteriaBindings) const {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString Dataset::printSql() const { return composeSql(true, nullptr); }
+QString Dataset::printSql() const {
+    return composeSql(true, nullptr);
+}
 
 QString Dataset::runningSql() const {
     Bindings b;
@@ -558,11 +564,15 @@ bool Dataset::isLast() const {
 
 bool Dataset::checkBrowse() {
     switch (m_state) {
-    case State::Browse: return true;
+    case State::Browse:
+        return true;
     case State::Edit:
-    case State::Insert: return post();
-    case State::Delete: return cancel();
-    default: return false;
+    case State::Insert:
+        return post();
+    case State::Delete:
+        return cancel();
+    default:
+        return false;
     }
 }
 
@@ -593,7 +603,9 @@ bool Dataset::first() {
     return !m_rows.empty() && moveTo(0);
 }
 
-bool Dataset::prior() { return isOpen() && m_current > 0 && moveTo(m_current - 1); }
+bool Dataset::prior() {
+    return isOpen() && m_current > 0 && moveTo(m_current - 1);
+}
 
 bool Dataset::next() {
     if (!isOpen())
@@ -628,7 +640,9 @@ QVariant Dataset::value(const QString& column) const {
     return value(m_current, columnIndex(column));
 }
 
-QString Dataset::text(const QString& column) const { return displayText(value(column)); }
+QString Dataset::text(const QString& column) const {
+    return displayText(value(column));
+}
 
 bool Dataset::asBoolean(const QString& column) const {
     const QVariant v = value(column);
@@ -699,8 +713,8 @@ void Dataset::setState(State state) {
 }
 
 bool Dataset::canEdit() const {
-    return isOpen() && !m_readOnly && m_parts.ok && !m_parts.mainIsProcedure &&
-           hasCurrentRow() && (m_state == State::Browse || m_state == State::Edit);
+    return isOpen() && !m_readOnly && m_parts.ok && !m_parts.mainIsProcedure && hasCurrentRow() &&
+           (m_state == State::Browse || m_state == State::Edit);
 }
 
 bool Dataset::canInsert() const {
@@ -832,8 +846,10 @@ bool Dataset::cancel() {
         setState(State::Browse);
         emit afterCancel();
         return true;
-    case State::Browse: return true;
-    case State::Inactive: return false;
+    case State::Browse:
+        return true;
+    case State::Inactive:
+        return false;
     }
     return false;
 }
@@ -848,11 +864,16 @@ bool Dataset::post() {
     if (m_aborted)
         return false;
     switch (m_state) {
-    case State::Search: return postSearch();
-    case State::Edit: return postEdit();
-    case State::Insert: return postInsert();
-    case State::Delete: return postDelete();
-    default: return true;
+    case State::Search:
+        return postSearch();
+    case State::Edit:
+        return postEdit();
+    case State::Insert:
+        return postInsert();
+    case State::Delete:
+        return postDelete();
+    default:
+        return true;
     }
 }
 
@@ -927,15 +948,17 @@ bool Dataset::postEdit() {
         if (!isWritable(i) || sameValue(m_buffer[size_t(i)], old[size_t(i)]))
             continue;
         const QString param = QStringLiteral("V%1").arg(i);
-        sets.append(QStringLiteral("%1 = :%2").arg(quoteIdentifier(m_columns[size_t(i)].field), param));
+        sets.append(
+            QStringLiteral("%1 = :%2").arg(quoteIdentifier(m_columns[size_t(i)].field), param));
         binds.append({param, m_buffer[size_t(i)]});
     }
     if (!sets.isEmpty()) {
         bool limitOne = false;
         const QString where = keyCondition(old, binds, limitOne);
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                                .arg(quoteIdentifier(m_parts.mainTable), sets.join(QStringLiteral(", ")),
-                                     where, limitOne ? QStringLiteral(" ROWS 1") : QString());
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                .arg(quoteIdentifier(m_parts.mainTable), sets.join(QStringLiteral(", ")), where,
+                     limitOne ? QStringLiteral(" ROWS 1") : QString());
         try {
             db::exec(m_tr, sql, binds);
         } catch (const db::Error& e) {
@@ -969,11 +992,10 @@ bool Dataset::postInsert() {
         binds.append({param, m_buffer[size_t(i)]});
     }
     const QString table = quoteIdentifier(m_parts.mainTable);
-    const QString sql =
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(table, names.join(QStringLiteral(", ")),
+                                                   params.join(QStringLiteral(", ")));
     try {
         db::exec(m_tr, sql, binds);
     } catch (const db::Error& e) {
@@ -1081,8 +1103,9 @@ void Dataset::refetchRow(int row) {
         if (!v.isValid())
             return; // a key the server fills in: the row cannot be found again
         const QString param = QStringLiteral("K%1").arg(binds.size());
-        conds.append(QStringLiteral("%1%2 = :%3")
-                         .arg(m_parts.qualifier(), quoteIdentifier(m_columns[size_t(idx)].field), param));
+        conds.append(
+            QStringLiteral("%1%2 = :%3")
+                .arg(m_parts.qualifier(), quoteIdentifier(m_columns[size_t(idx)].field), param));
         binds.append({param, v});
     }
     const QString sql = m_parts.select + QLatin1Char('\n') + m_parts.from +

@@ -92,7 +92,7 @@ public:
     void setUpperCaseColumns(const QStringList& columns);
     // "DATA=TODAY", "QUANTITA=0", "OPERAZIONE=01"; also NOW for timestamps.
     void setDefaultValues(const QStringList& defaults);
-    void setDisplayLabels(const QStringList& labels); // "QUANTITA=Qtà"
+    void setDisplayLabels(const QStringList& labels);  // "QUANTITA=Qtà"
     void setGridHeadings(const QStringList& headings); // "QUANTITA=Qtà"
     // Ordering items, numbered from 1 in this order.
     void setOrderingItems(const QStringList& columns);
@@ -235,8 +235,8 @@ signals:
     void stateChanged(data::Dataset::State state);
     void afterOpen();
     void afterClose();
-    void afterScroll();     // the current row changed (also on open, insert, cancel)
-    void beforePost();      // handlers may set values or abort()
+    void afterScroll(); // the current row changed (also on open, insert, cancel)
+    void beforePost();  // handlers may set values or abort()
     void afterPost(data::Dataset::State posted); // Search, Edit, Insert or Delete
     void afterInsert();
     void afterEdit();
@@ -343,7 +343,7 @@ private:
     std::vector<QVariant> m_buffer;
     bool m_modified = false;
     bool m_aborted = false;
-    bool m_quiet = false; // no row signals while a run rebuilds the rows
+    bool m_quiet = false;                   // no row signals while a run rebuilds the rows
     std::vector<QVariantList> m_postedKeys; // rows inserted here while the cursor is open
 
     QMap<QString, QString> m_criteria; // in force, by upper-case column name

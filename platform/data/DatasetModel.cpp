@@ -30,9 +30,13 @@ void DatasetModel::setColumns(const QStringList& columns) {
     endResetModel();
 }
 
-QStringList DatasetModel::columns() const { return m_shown; }
+QStringList DatasetModel::columns() const {
+    return m_shown;
+}
 
-int DatasetModel::datasetColumn(int section) const { return m_map.value(section, -1); }
+int DatasetModel::datasetColumn(int section) const {
+    return m_map.value(section, -1);
+}
 
 void DatasetModel::resolveColumns() {
     m_shown = m_designed;
@@ -97,9 +101,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         if (!flag)
             return QVariant();
         const QVariant v = m_dataset->value(index.row(), col);
-        const bool on = v.typeId() == QMetaType::Bool
-                            ? v.toBool()
-                            : v.toString() == m_dataset->booleanValues(m_shown[index.column()]).first;
+        const bool on =
+            v.typeId() == QMetaType::Bool
+                ? v.toBool()
+                : v.toString() == m_dataset->booleanValues(m_shown[index.column()]).first;
         return on ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::TextAlignmentRole: {
@@ -109,8 +114,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    case ValueRole: return m_dataset->value(index.row(), col);
-    default: return QVariant();
+    case ValueRole:
+        return m_dataset->value(index.row(), col);
+    default:
+        return QVariant();
     }
 }
 
@@ -119,14 +126,16 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         return QAbstractTableModel::headerData(section, orientation, role);
     const QString& name = m_shown[section];
     switch (role) {
-    case Qt::DisplayRole: return m_dataset ? m_dataset->gridHeading(name) : name;
+    case Qt::DisplayRole:
+        return m_dataset ? m_dataset->gridHeading(name) : name;
     case Qt::BackgroundRole:
         if (m_dataset && m_dataset->orderingColumn() == name)
             return QBrush(m_ordering);
         if (m_heading.isValid())
             return QBrush(m_heading);
         return QVariant();
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 

@@ -31,7 +31,7 @@ public:
 
     // The columns shown, by name, in order; empty shows every column.
     void setColumns(const QStringList& columns);
-    QStringList columns() const; // the names shown now
+    QStringList columns() const;          // the names shown now
     int datasetColumn(int section) const; // -1 for a name the dataset lacks
 
     void setFetchBatch(int rows) { m_batch = rows > 0 ? rows : 1; }
@@ -63,7 +63,7 @@ private:
     QStringList m_shown;
     QList<int> m_map; // dataset column of each section
     QList<bool> m_flag;
-    int m_rows = 0;   // rows as the views know them
+    int m_rows = 0; // rows as the views know them
     int m_batch = 50;
     QColor m_heading;
     QColor m_ordering = QColor(0, 255, 255);

@@ -78,12 +78,12 @@ QList<Word> topLevelWords(const QString& sql) {
 
 bool isClauseKeyword(const QString& w) {
     static const QStringList keywords = {
-        QStringLiteral("WHERE"), QStringLiteral("GROUP"),  QStringLiteral("HAVING"),
-        QStringLiteral("PLAN"),  QStringLiteral("ORDER"),  QStringLiteral("ROWS"),
-        QStringLiteral("FOR"),   QStringLiteral("WITH"),   QStringLiteral("UNION"),
-        QStringLiteral("JOIN"),  QStringLiteral("INNER"),  QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"), QStringLiteral("FULL"),   QStringLiteral("CROSS"),
-        QStringLiteral("NATURAL"), QStringLiteral("ON"),   QStringLiteral("FETCH"),
+        QStringLiteral("WHERE"),   QStringLiteral("GROUP"), QStringLiteral("HAVING"),
+        QStringLiteral("PLAN"),    QStringLiteral("ORDER"), QStringLiteral("ROWS"),
+        QStringLiteral("FOR"),     QStringLiteral("WITH"),  QStringLiteral("UNION"),
+        QStringLiteral("JOIN"),    QStringLiteral("INNER"), QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),   QStringLiteral("FULL"),  QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"), QStringLiteral("ON"),    QStringLiteral("FETCH"),
         QStringLiteral("OFFSET")};
     return keywords.contains(w);
 }
@@ -195,17 +195,29 @@ SelectParts splitSelect(const QString& sql) {
         const int end = k + 1 < cuts.size() ? cuts[k + 1].pos : int(sql.size());
         const QString text = sql.mid(cuts[k].pos, end - cuts[k].pos).trimmed();
         switch (cuts[k].clause) {
-        case Select: p.select = text; break;
-        case From: p.from = text; break;
-        case Where: p.where = text.mid(5).trimmed(); break;
-        case Middle: p.middle = (p.middle.isEmpty() ? text : p.middle + '\n' + text); break;
+        case Select:
+            p.select = text;
+            break;
+        case From:
+            p.from = text;
+            break;
+        case Where:
+            p.where = text.mid(5).trimmed();
+            break;
+        case Middle:
+            p.middle = (p.middle.isEmpty() ? text : p.middle + '\n' + text);
+            break;
         case Order: {
             QString rest = text.mid(5).trimmed(); // after ORDER
             p.orderBy = rest.mid(2).trimmed();    // after BY
             break;
         }
-        case Rows: p.rows = text; break;
-        case ForUpdate: p.forUpdate = text; break;
+        case Rows:
+            p.rows = text;
+            break;
+        case ForUpdate:
+            p.forUpdate = text;
+            break;
         }
     }
     readMainTable(p.from, p);

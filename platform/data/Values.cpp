@@ -14,7 +14,9 @@ const QLocale& systemLocale() {
     return locale;
 }
 
-QString shortDateFormat() { return systemLocale().dateFormat(QLocale::ShortFormat); }
+QString shortDateFormat() {
+    return systemLocale().dateFormat(QLocale::ShortFormat);
+}
 
 QString withFourDigitYear(const QString& format) {
     if (format.contains(QLatin1String("yyyy")))
@@ -24,9 +26,13 @@ QString withFourDigitYear(const QString& format) {
     return f;
 }
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
-bool isDecimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<db::Decimal>(); }
+bool isDecimal(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<db::Decimal>();
+}
 
 bool isIntegral(const QVariant& v) {
     switch (v.typeId()) {
@@ -37,8 +43,10 @@ bool isIntegral(const QVariant& v) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong: return true;
-    default: return false;
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -84,12 +92,14 @@ QString displayText(const QVariant& value) {
         s.replace(QLatin1Char('.'), QLatin1Char(','));
         return s;
     }
-    case QMetaType::QDate: return value.toDate().toString(shortDateFormat());
+    case QMetaType::QDate:
+        return value.toDate().toString(shortDateFormat());
     case QMetaType::QDateTime:
         return value.toDateTime().toString(systemLocale().dateTimeFormat(QLocale::ShortFormat));
     case QMetaType::QTime:
         return value.toTime().toString(systemLocale().timeFormat(QLocale::ShortFormat));
-    default: return value.toString();
+    default:
+        return value.toString();
     }
 }
 
@@ -188,7 +198,8 @@ std::optional<QVariant> convertValue(const QVariant& value, db::ColumnType type,
         if (value.typeId() == QMetaType::QString)
             return value;
         return displayText(value);
-    case T::Binary: return value.toByteArray();
+    case T::Binary:
+        return value.toByteArray();
     case T::Date: {
         if (value.typeId() == QMetaType::QDate)
             return value;

@@ -90,8 +90,8 @@ struct Window : QWidget {
         kind->setItems({"Acquisto", "Vendita"}, {"01", "04"});
         note = new controls::DbMemo(&source, "NOTE", this);
         label = new controls::DbLabel(&source, "NAME", this);
-        for (QWidget* w : std::initializer_list<QWidget*>{name, qty, date, flag, ownColour, kind,
-                                                          note, label})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{name, qty, date, flag, ownColour, kind, note, label})
             layout->addWidget(w);
         note->setFixedHeight(40);
         grid = new controls::DbGrid(&source, this);
@@ -104,7 +104,9 @@ struct Window : QWidget {
     }
 };
 
-QColor baseOf(QWidget* w) { return w->palette().color(QPalette::Base); }
+QColor baseOf(QWidget* w) {
+    return w->palette().color(QPalette::Base);
+}
 
 } // namespace
 
@@ -122,8 +124,9 @@ class TestDataControls : public QObject {
     }
 
     void addArticle(int id, const QString& name, const QString& qty, const QString& flag) {
-        db::exec(*m_tr, "INSERT INTO ART (ID, NAME, QTY, D, FLAG, KIND) "
-                        "VALUES (:I, :N, :Q, '2005-03-01', :F, '01')",
+        db::exec(*m_tr,
+                 "INSERT INTO ART (ID, NAME, QTY, D, FLAG, KIND) "
+                 "VALUES (:I, :N, :Q, '2005-03-01', :F, '01')",
                  {{"I", id}, {"N", name}, {"Q", qty}, {"F", flag}});
     }
 
@@ -458,13 +461,12 @@ private slots:
         openWindow();
         QStringList seen;
         for (QAction* a : m_w->actions->actions())
-            seen.append(QStringLiteral("%1|%2|%3")
-                            .arg(a->shortcut().toString(), a->text(), a->toolTip()));
-        QCOMPARE(seen, (QStringList{"F2|Edita|Modifica il record", "F3|Nuovo|Inserisce un record",
-                                    "F4|Elimina|Cancella il record",
-                                    "F5|Aggiorna|Salva le modifiche",
-                                    "F6|Cancella|Annulla le modifiche",
-                                    "F8|Search|Ricerca nell'archivio"}));
+            seen.append(
+                QStringLiteral("%1|%2|%3").arg(a->shortcut().toString(), a->text(), a->toolTip()));
+        QCOMPARE(seen, (QStringList{
+                           "F2|Edita|Modifica il record", "F3|Nuovo|Inserisce un record",
+                           "F4|Elimina|Cancella il record", "F5|Aggiorna|Salva le modifiche",
+                           "F6|Cancella|Annulla le modifiche", "F8|Search|Ricerca nell'archivio"}));
         controls::DataActions second(&m_w->source, m_w.get(), false, Qt::ShiftModifier);
         QCOMPARE(second.actions().size(), 5);
         QCOMPARE(second.editAction()->shortcut(), QKeySequence("Shift+F2"));
@@ -535,7 +537,8 @@ private slots:
     }
 
     void layoutLinesKeepOtherSettingsOut() {
-        const auto cols = controls::parseGridColumns({"nominativo=WIDTH=236;TITLE=Nome", "SIGLA", ""});
+        const auto cols =
+            controls::parseGridColumns({"nominativo=WIDTH=236;TITLE=Nome", "SIGLA", ""});
         QVERIFY(cols);
         QCOMPARE(*cols, (QList<controls::GridColumn>{{"NOMINATIVO", 236}, {"SIGLA", -1}}));
         QCOMPARE(controls::formatGridColumns(*cols),

@@ -25,28 +25,52 @@ private slots:
         QTest::addColumn<bool>("procedure");
 
         QTest::newRow("registry") << "SELECT *\nFROM CLIENTI\nWHERE CODICE > 0\nFOR UPDATE"
-                                  << "FROM CLIENTI" << "CODICE > 0" << "" << "FOR UPDATE"
-                                  << "CLIENTI" << "CLIENTI" << false;
+                                  << "FROM CLIENTI"
+                                  << "CODICE > 0"
+                                  << ""
+                                  << "FOR UPDATE"
+                                  << "CLIENTI"
+                                  << "CLIENTI" << false;
         QTest::newRow("sub-selects keep their clauses")
             << "SELECT PARTITE_FIGLI.*,\n(SELECT DATA FROM PARTITE WHERE PARTITE.CODICE = "
                "PARTITE_FIGLI.C_PARTITA) AS DATA\nFROM PARTITE_FIGLI\nFOR UPDATE"
-            << "FROM PARTITE_FIGLI" << "" << "" << "FOR UPDATE" << "PARTITE_FIGLI"
+            << "FROM PARTITE_FIGLI"
+            << ""
+            << ""
+            << "FOR UPDATE"
+            << "PARTITE_FIGLI"
             << "PARTITE_FIGLI" << false;
         QTest::newRow("procedure") << "SELECT *\nFROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, "
                                       ":CODICE)"
-                                   << "FROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)" << ""
-                                   << "" << "" << "VIS_TRASFORMAZIONI" << "VIS_TRASFORMAZIONI"
-                                   << true;
+                                   << "FROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "VIS_TRASFORMAZIONI"
+                                   << "VIS_TRASFORMAZIONI" << true;
         QTest::newRow("alias, keyword in a literal, own order")
             << "select a.* from partite a where a.x = 'WHERE' order by a.data desc"
-            << "from partite a" << "a.x = 'WHERE'" << "a.data desc" << "" << "PARTITE" << "a"
-            << false;
+            << "from partite a"
+            << "a.x = 'WHERE'"
+            << "a.data desc"
+            << ""
+            << "PARTITE"
+            << "a" << false;
         QTest::newRow("comments hide keywords")
-            << "SELECT * /* FROM X */ FROM T -- WHERE nope\nWHERE ID = 1" << "FROM T -- WHERE nope"
-            << "ID = 1" << "" << "" << "T" << "T" << false;
+            << "SELECT * /* FROM X */ FROM T -- WHERE nope\nWHERE ID = 1"
+            << "FROM T -- WHERE nope"
+            << "ID = 1"
+            << ""
+            << ""
+            << "T"
+            << "T" << false;
         QTest::newRow("quoted table") << "SELECT * FROM \"Mixed\" WHERE (A = 1) AND (B = 2)"
-                                      << "FROM \"Mixed\"" << "(A = 1) AND (B = 2)" << "" << ""
-                                      << "Mixed" << "\"Mixed\"" << false;
+                                      << "FROM \"Mixed\""
+                                      << "(A = 1) AND (B = 2)"
+                                      << ""
+                                      << ""
+                                      << "Mixed"
+                                      << "\"Mixed\"" << false;
     }
 
     void splitSelect() {
@@ -80,18 +104,18 @@ private slots:
             << "*ros?i" << k(CriterionKind::Text) << "UPPER(C) LIKE '%ROS_I' ESCAPE '\\'";
         QTest::newRow("LIKE characters match themselves")
             << "50%_off" << k(CriterionKind::Text) << "UPPER(C) LIKE '50\\%\\_OFF%' ESCAPE '\\'";
-        QTest::newRow("quote doubled") << "o'brien" << k(CriterionKind::Text)
-                                       << "UPPER(C) LIKE 'O''BRIEN%' ESCAPE '\\'";
+        QTest::newRow("quote doubled")
+            << "o'brien" << k(CriterionKind::Text) << "UPPER(C) LIKE 'O''BRIEN%' ESCAPE '\\'";
         QTest::newRow("text equal") << "=Rossi" << k(CriterionKind::Text) << "UPPER(C) = 'ROSSI'";
         QTest::newRow("text empty") << "=" << k(CriterionKind::Text) << "(C IS NULL OR C = '')";
         QTest::newRow("integer equal") << "12" << k(CriterionKind::Integer) << "C = 12";
         QTest::newRow("integer not equal") << "<> 3" << k(CriterionKind::Integer) << "C <> 3";
         QTest::newRow("decimal comma") << ">=12,5" << k(CriterionKind::Decimal) << "C >= 12.5";
         QTest::newRow("decimal less") << "<0" << k(CriterionKind::Decimal) << "C < 0";
-        QTest::newRow("date from") << ">=" + day << k(CriterionKind::Date)
-                                   << "C >= DATE '2005-03-01'";
-        QTest::newRow("date until") << "<=" + day << k(CriterionKind::Date)
-                                    << "C <= DATE '2005-03-01'";
+        QTest::newRow("date from")
+            << ">=" + day << k(CriterionKind::Date) << "C >= DATE '2005-03-01'";
+        QTest::newRow("date until")
+            << "<=" + day << k(CriterionKind::Date) << "C <= DATE '2005-03-01'";
         QTest::newRow("day of a timestamp")
             << day << k(CriterionKind::Timestamp) << "CAST(C AS DATE) = DATE '2005-03-01'";
         QTest::newRow("flag any case") << "s" << k(CriterionKind::Flag) << "C = 'S'";
@@ -112,7 +136,8 @@ private slots:
     void boundCriterionCarriesItsValue() {
         const auto r = data::parseCriterion("o'brien", CriterionKind::Text, "Nome");
         data::Bindings b;
-        const QString sql = data::criterionSql(*r.criterion, CriterionKind::Text, "T.N", "SRCH_0", &b);
+        const QString sql =
+            data::criterionSql(*r.criterion, CriterionKind::Text, "T.N", "SRCH_0", &b);
         QCOMPARE(sql, "UPPER(T.N) LIKE CAST(:SRCH_0 AS VARCHAR(1024)) ESCAPE '\\'");
         QCOMPARE(b.size(), 1);
         QCOMPARE(b[0].first, "SRCH_0");
@@ -124,13 +149,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("letter in a number") << "12a" << int(CriterionKind::Integer)
-                                            << "non è un numero intero";
-        QTest::newRow("decimal in an integer") << "12,5" << int(CriterionKind::Integer)
-                                               << "non è un numero intero";
+        QTest::newRow("letter in a number")
+            << "12a" << int(CriterionKind::Integer) << "non è un numero intero";
+        QTest::newRow("decimal in an integer")
+            << "12,5" << int(CriterionKind::Integer) << "non è un numero intero";
         QTest::newRow("operator alone") << ">" << int(CriterionKind::Decimal) << "non è un numero";
-        QTest::newRow("no such date") << "31/02/2005" << int(CriterionKind::Date)
-                                      << "non è una data";
+        QTest::newRow("no such date")
+            << "31/02/2005" << int(CriterionKind::Date) << "non è una data";
         QTest::newRow("flag other than S/N") << "X" << int(CriterionKind::Flag) << "S oppure N";
         QTest::newRow("flag compared") << ">S" << int(CriterionKind::Flag) << "S oppure N";
     }
@@ -160,13 +185,12 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QVariant>("expected");
         using T = db::ColumnType;
-        QTest::newRow("decimal comma, rescaled")
-            << QVariant("12,5") << int(T::Decimal) << 2 << true
-            << QVariant::fromValue(db::Decimal(1250, 2));
+        QTest::newRow("decimal comma, rescaled") << QVariant("12,5") << int(T::Decimal) << 2 << true
+                                                 << QVariant::fromValue(db::Decimal(1250, 2));
         QTest::newRow("decimal dot") << QVariant("0.25") << int(T::Decimal) << 3 << true
                                      << QVariant::fromValue(db::Decimal(250, 3));
-        QTest::newRow("integer text") << QVariant(" 42 ") << int(T::Integer) << 0 << true
-                                      << QVariant(qint64(42));
+        QTest::newRow("integer text")
+            << QVariant(" 42 ") << int(T::Integer) << 0 << true << QVariant(qint64(42));
         QTest::newRow("fraction refused by integer")
             << QVariant("4,2") << int(T::Integer) << 0 << false << QVariant();
         QTest::newRow("letters refused by decimal")
@@ -180,11 +204,11 @@ private slots:
             << QVariant(QDate(2026, 12, 13));
         QTest::newRow("ISO date") << QVariant("2026-01-31") << int(T::Date) << 0 << true
                                   << QVariant(QDate(2026, 1, 31));
-        QTest::newRow("no such date") << QVariant("2026-02-30") << int(T::Date) << 0 << false
-                                      << QVariant();
-        QTest::newRow("date into timestamp") << QVariant(QDate(2026, 1, 2)) << int(T::Timestamp)
-                                             << 0 << true
-                                             << QVariant(QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+        QTest::newRow("no such date")
+            << QVariant("2026-02-30") << int(T::Date) << 0 << false << QVariant();
+        QTest::newRow("date into timestamp")
+            << QVariant(QDate(2026, 1, 2)) << int(T::Timestamp) << 0 << true
+            << QVariant(QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
         QTest::newRow("decimal into text") << QVariant::fromValue(db::Decimal(125, 1))
                                            << int(T::Text) << 0 << true << QVariant("12,5");
     }
@@ -212,8 +236,8 @@ private slots:
         QTest::newRow("int and int64") << QVariant(5) << QVariant(qint64(5)) << true;
         QTest::newRow("decimal scales") << QVariant::fromValue(db::Decimal(50, 1))
                                         << QVariant::fromValue(db::Decimal(500, 2)) << true;
-        QTest::newRow("int and decimal") << QVariant(5) << QVariant::fromValue(db::Decimal(51, 1))
-                                         << false;
+        QTest::newRow("int and decimal")
+            << QVariant(5) << QVariant::fromValue(db::Decimal(51, 1)) << false;
         QTest::newRow("trailing blanks") << QVariant("AB  ") << QVariant("AB") << true;
         QTest::newRow("case matters") << QVariant("ab") << QVariant("AB") << false;
         QTest::newRow("null and empty") << QVariant() << QVariant("") << false;

@@ -113,33 +113,50 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<State>("to");
 
-        QTest::newRow("browse, edit") << "browse" << "edit" << true << State::Edit;
-        QTest::newRow("browse, insert") << "browse" << "insert" << true << State::Insert;
-        QTest::newRow("browse, delete") << "browse" << "delete" << true << State::Delete;
-        QTest::newRow("browse, search") << "browse" << "search" << true << State::Search;
-        QTest::newRow("browse, cancel") << "browse" << "cancel" << true << State::Browse;
-        QTest::newRow("edit, cancel") << "edit" << "cancel" << true << State::Browse;
-        QTest::newRow("edit, post") << "edit" << "post" << true << State::Browse;
-        QTest::newRow("edit, search drops the edit") << "edit" << "search" << true << State::Search;
-        QTest::newRow("insert, search drops the row") << "insert" << "search" << true
-                                                      << State::Search;
-        QTest::newRow("delete, search drops the mark") << "delete" << "search" << true
-                                                       << State::Search;
-        QTest::newRow("delete, cancel") << "delete" << "cancel" << true << State::Browse;
-        QTest::newRow("search, cancel") << "search" << "cancel" << true << State::Browse;
-        QTest::newRow("search, edit refused") << "search" << "edit" << false << State::Search;
-        QTest::newRow("search, delete refused") << "search" << "delete" << false << State::Search;
-        QTest::newRow("empty, edit refused") << "empty" << "edit" << false << State::Browse;
-        QTest::newRow("empty, delete refused") << "empty" << "delete" << false << State::Browse;
-        QTest::newRow("empty, insert") << "empty" << "insert" << true << State::Insert;
-        QTest::newRow("read-only, edit refused") << "readonly" << "edit" << false << State::Browse;
-        QTest::newRow("read-only, insert refused") << "readonly" << "insert" << false
-                                                   << State::Browse;
-        QTest::newRow("procedure, edit refused") << "procedure" << "edit" << false
-                                                 << State::Browse;
-        QTest::newRow("closed, edit refused") << "closed" << "edit" << false << State::Inactive;
-        QTest::newRow("closed, search refused") << "closed" << "search" << false
-                                                << State::Inactive;
+        QTest::newRow("browse, edit") << "browse"
+                                      << "edit" << true << State::Edit;
+        QTest::newRow("browse, insert") << "browse"
+                                        << "insert" << true << State::Insert;
+        QTest::newRow("browse, delete") << "browse"
+                                        << "delete" << true << State::Delete;
+        QTest::newRow("browse, search") << "browse"
+                                        << "search" << true << State::Search;
+        QTest::newRow("browse, cancel") << "browse"
+                                        << "cancel" << true << State::Browse;
+        QTest::newRow("edit, cancel") << "edit"
+                                      << "cancel" << true << State::Browse;
+        QTest::newRow("edit, post") << "edit"
+                                    << "post" << true << State::Browse;
+        QTest::newRow("edit, search drops the edit") << "edit"
+                                                     << "search" << true << State::Search;
+        QTest::newRow("insert, search drops the row") << "insert"
+                                                      << "search" << true << State::Search;
+        QTest::newRow("delete, search drops the mark") << "delete"
+                                                       << "search" << true << State::Search;
+        QTest::newRow("delete, cancel") << "delete"
+                                        << "cancel" << true << State::Browse;
+        QTest::newRow("search, cancel") << "search"
+                                        << "cancel" << true << State::Browse;
+        QTest::newRow("search, edit refused") << "search"
+                                              << "edit" << false << State::Search;
+        QTest::newRow("search, delete refused") << "search"
+                                                << "delete" << false << State::Search;
+        QTest::newRow("empty, edit refused") << "empty"
+                                             << "edit" << false << State::Browse;
+        QTest::newRow("empty, delete refused") << "empty"
+                                               << "delete" << false << State::Browse;
+        QTest::newRow("empty, insert") << "empty"
+                                       << "insert" << true << State::Insert;
+        QTest::newRow("read-only, edit refused") << "readonly"
+                                                 << "edit" << false << State::Browse;
+        QTest::newRow("read-only, insert refused") << "readonly"
+                                                   << "insert" << false << State::Browse;
+        QTest::newRow("procedure, edit refused") << "procedure"
+                                                 << "edit" << false << State::Browse;
+        QTest::newRow("closed, edit refused") << "closed"
+                                              << "edit" << false << State::Inactive;
+        QTest::newRow("closed, search refused") << "closed"
+                                                << "search" << false << State::Inactive;
     }
 
     void stateMachine() {
@@ -150,7 +167,8 @@ private slots:
             db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
             db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE) VALUES (1, 1)");
         }
-        auto ds = articles(from == "procedure" ? "SELECT * FROM LINES_OF (1)" : "SELECT * FROM ART");
+        auto ds =
+            articles(from == "procedure" ? "SELECT * FROM LINES_OF (1)" : "SELECT * FROM ART");
         if (from == "procedure")
             ds->setOrderingItems({});
         ds->setReadOnly(from == "readonly");
@@ -233,7 +251,7 @@ private slots:
         QSignalSpy inserted(ds.get(), &Dataset::afterInsert);
         QVERIFY(ds->insert());
         QCOMPARE(inserted.size(), 1);
-        QCOMPARE(ds->currentRow(), 2); // where row 3 stood, not at the end
+        QCOMPARE(ds->currentRow(), 2);               // where row 3 stood, not at the end
         QCOMPARE(ds->value("ID").toLongLong(), 100); // the generator wins over a default
         QCOMPARE(ds->value("D").toDate(), QDate::currentDate());
         QCOMPARE(ds->value("QTY").value<db::Decimal>(), db::Decimal(0, 2));
@@ -354,8 +372,10 @@ private slots:
     void parameterLinksRunTheProcedureForTheMasterRow() {
         db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
         db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (2)");
-        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR, DONE) VALUES (1, 9, 'Z', 'S')");
-        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR, DONE) VALUES (1, 8, 'Y', 'N')");
+        db::exec(*m_tr,
+                 "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR, DONE) VALUES (1, 9, 'Z', 'S')");
+        db::exec(*m_tr,
+                 "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR, DONE) VALUES (1, 8, 'Y', 'N')");
         Dataset head(*m_tr);
         head.setSql("SELECT * FROM HEAD");
         head.setOrderingItems({"CODE"});
@@ -477,20 +497,31 @@ private slots:
         QTest::addColumn<QString>("criterion");
         QTest::addColumn<QList<qint64>>("expected");
         const QString march = data::displayText(QDate(2005, 3, 1));
-        QTest::newRow("text begins with, any case") << "NAME" << "mele" << QList<qint64>{1, 3};
-        QTest::newRow("wildcards") << "NAME" << "*R?SSE" << QList<qint64>{1};
-        QTest::newRow("quote and percent are plain") << "NAME" << "o'brien 50%"
-                                                     << QList<qint64>{4};
-        QTest::newRow("text equal") << "NAME" << "=pere" << QList<qint64>{2};
-        QTest::newRow("number equal") << "QTY" << "10" << QList<qint64>{1};
-        QTest::newRow("number greater") << "QTY" << ">7,25" << QList<qint64>{1, 5};
-        QTest::newRow("number at most") << "QTY" << "<=2,5" << QList<qint64>{2, 3};
-        QTest::newRow("number not equal") << "QTY" << "<>0" << QList<qint64>{1, 2, 4, 5};
+        QTest::newRow("text begins with, any case") << "NAME"
+                                                    << "mele" << QList<qint64>{1, 3};
+        QTest::newRow("wildcards") << "NAME"
+                                   << "*R?SSE" << QList<qint64>{1};
+        QTest::newRow("quote and percent are plain") << "NAME"
+                                                     << "o'brien 50%" << QList<qint64>{4};
+        QTest::newRow("text equal") << "NAME"
+                                    << "=pere" << QList<qint64>{2};
+        QTest::newRow("number equal") << "QTY"
+                                      << "10" << QList<qint64>{1};
+        QTest::newRow("number greater") << "QTY"
+                                        << ">7,25" << QList<qint64>{1, 5};
+        QTest::newRow("number at most") << "QTY"
+                                        << "<=2,5" << QList<qint64>{2, 3};
+        QTest::newRow("number not equal") << "QTY"
+                                          << "<>0" << QList<qint64>{1, 2, 4, 5};
         QTest::newRow("date equal") << "D" << march << QList<qint64>{1, 5};
-        QTest::newRow("date from") << "D" << ">=" + march << QList<qint64>{1, 2, 4, 5};
-        QTest::newRow("flag") << "FLAG" << "n" << QList<qint64>{2, 4};
-        QTest::newRow("empty") << "NOTE" << "=" << QList<qint64>{1, 2, 3, 4, 5};
-        QTest::newRow("none matches") << "NAME" << "ZZZ" << QList<qint64>{};
+        QTest::newRow("date from") << "D"
+                                   << ">=" + march << QList<qint64>{1, 2, 4, 5};
+        QTest::newRow("flag") << "FLAG"
+                              << "n" << QList<qint64>{2, 4};
+        QTest::newRow("empty") << "NOTE"
+                               << "=" << QList<qint64>{1, 2, 3, 4, 5};
+        QTest::newRow("none matches") << "NAME"
+                                      << "ZZZ" << QList<qint64>{};
     }
 
     void criteria() {
@@ -603,10 +634,9 @@ private slots:
         QTest::addColumn<qint64>("current");
         QTest::newRow("one key") << "ID" << QVariantList{4} << true << qint64(4);
         QTest::newRow("key given as text") << "ID" << QVariantList{"5"} << true << qint64(5);
-        QTest::newRow("several fields") << "NAME;D" << QVariantList{"PERE", QDate(2005, 3, 10)}
-                                        << true << qint64(2);
-        QTest::newRow("exact, not a prefix") << "NAME" << QVariantList{"PER"} << false
-                                             << qint64(1);
+        QTest::newRow("several fields")
+            << "NAME;D" << QVariantList{"PERE", QDate(2005, 3, 10)} << true << qint64(2);
+        QTest::newRow("exact, not a prefix") << "NAME" << QVariantList{"PER"} << false << qint64(1);
         QTest::newRow("missing row stays") << "ID" << QVariantList{42} << false << qint64(1);
         QTest::newRow("unknown field") << "NOPE" << QVariantList{1} << false << qint64(1);
         QTest::newRow("count mismatch") << "ID;NAME" << QVariantList{1} << false << qint64(1);
