@@ -402,6 +402,11 @@ private slots:
         QVERIFY(uses.asBoolean("DONE_OUT"));
         QVERIFY(uses.isBoolean("DONE_OUT"));
         QVERIFY(!uses.canEdit()); // a procedure's rows cannot be written
+        QVERIFY(uses.search());
+        QVERIFY(uses.setText("DESCR_OUT", "z"));
+        QVERIFY(uses.post());
+        QCOMPARE(uses.recordCount(), 1);
+        QCOMPARE(uses.value("CODICE_OUT").toLongLong(), 9);
         QVERIFY(head.next());
         QVERIFY(uses.isEmpty() || (uses.fetchAll(), uses.fetchedCount() == 0));
     }
