@@ -37,6 +37,7 @@ TfrmSelezioneAziendaAnno::TfrmSelezioneAziendaAnno(TfrmMaster* master) : QDialog
     IB_Grid1->setDesignedColumns({QStringLiteral("SIGLA=WIDTH=73"),
                                   QStringLiteral("RAGIONESOCIALE"), QStringLiteral("TELEFONO1"),
                                   QStringLiteral("NOTE=WIDTH=64")});
+    IB_Grid1->setStretchColumn(QStringLiteral("RAGIONESOCIALE"));
     Splitter1->addWidget(IB_Grid1);
 
     Griglia = new controls::DbGrid(master->DsAnni);
