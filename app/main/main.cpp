@@ -5,6 +5,7 @@
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Startup.h"
 #include "controls/Format.h"
+#include "registries/Registries.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
 
     // Each subsystem plugs its child windows in here (app::registerChildWindow).
+    registries::registerWindows();
 
     app::frmMaster = new app::TfrmMaster;
     app::frmSelezioneAziendaAnno = new app::TfrmSelezioneAziendaAnno(app::frmMaster);

@@ -1,0 +1,113 @@
+#include "Clienti.h"
+
+#include "app/Master.h"
+#include "controls/DbCheckBox.h"
+#include "controls/DbEdit.h"
+
+#include <QGridLayout>
+
+namespace registries {
+
+namespace {
+
+RegistryDesign windowDesign() {
+    RegistryDesign d;
+    d.objectName = QStringLiteral("frmClienti");
+    d.caption = QStringLiteral("Archivio Clienti");
+    d.size = QSize(541, 430);
+    d.minimumSize = QSize(540, 430);
+    d.tint = QColor(230, 230, 255);
+    d.longKeyHint = true;
+    d.layoutFile = QStringLiteral("Clienti.grd");
+    return d;
+}
+
+const QStringList kItems = {QStringLiteral("C_AZIENDA"),   QStringLiteral("CODICE"),
+                            QStringLiteral("ATTIVO"),      QStringLiteral("SIGLA"),
+                            QStringLiteral("NOMINATIVO"),  QStringLiteral("TELEFONO1"),
+                            QStringLiteral("INDIRIZZO"),   QStringLiteral("COMUNE"),
+                            QStringLiteral("CAP"),         QStringLiteral("SIGLAPROVINCIA"),
+                            QStringLiteral("TELEFONO2"),   QStringLiteral("TELEFONO3"),
+                            QStringLiteral("FAX"),         QStringLiteral("EMAIL"),
+                            QStringLiteral("CODFISCPIVA"), QStringLiteral("NOTEBREVI"),
+                            QStringLiteral("RIFERIMENTO")};
+
+} // namespace
+
+TfrmClienti::TfrmClienti(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+    buildDataset();
+    setMainDataset(Clienti);
+    setDesignedColumns({QStringLiteral("NOMINATIVO=WIDTH=236"),
+                        QStringLiteral("INDIRIZZO=WIDTH=135"), QStringLiteral("TELEFONO1=WIDTH=98"),
+                        QStringLiteral("NOTEBREVI=WIDTH=50")},
+                       QStringLiteral("NOMINATIVO"));
+    buildDetails();
+    FormCreate();
+}
+
+void TfrmClienti::buildDataset() {
+    Clienti = new data::Dataset(Tran, this);
+    Clienti->setObjectName(QStringLiteral("Clienti"));
+    Clienti->setSql(QStringLiteral("SELECT *\nFROM CLIENTI\nWHERE CODICE > 0\nFOR UPDATE"));
+    Clienti->setKeyColumns({QStringLiteral("CLIENTI.C_AZIENDA"), QStringLiteral("CLIENTI.CODICE")});
+    Clienti->setGeneratorLinks({QStringLiteral("CODICE=GEN_CLIENTI")});
+    // The customers are the company's, reached through the working year.
+    if (master() && master()->DsAnni)
+        Clienti->setMaster(master()->DsAnni->dataset());
+    Clienti->setMasterLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
+    Clienti->setColumnAttributes(
+        {QStringLiteral("ATTIVO=BLANKISNULL;BOOLEAN=S,N"), QStringLiteral("SIGLA=BLANKISNULL"),
+         QStringLiteral("NOMINATIVO=BLANKISNULL"), QStringLiteral("TELEFONO1=BLANKISNULL")});
+    Clienti->setUpperCaseColumns(
+        {QStringLiteral("SIGLA"), QStringLiteral("NOMINATIVO"), QStringLiteral("INDIRIZZO"),
+         QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"), QStringLiteral("TELEFONO3"),
+         QStringLiteral("FAX"), QStringLiteral("EMAIL"), QStringLiteral("CODFISCPIVA"),
+         QStringLiteral("COMUNE"), QStringLiteral("CAP"), QStringLiteral("SIGLAPROVINCIA"),
+         QStringLiteral("NOTEBREVI")});
+    Clienti->setDefaultValues({QStringLiteral("ATTIVO=S")});
+    Clienti->setGridHeadings({QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
+                              QStringLiteral("NOMINATIVO=Nominativo"),
+                              QStringLiteral("INDIRIZZO=Indirizzo"),
+                              QStringLiteral("TELEFONO1=Tel1"), QStringLiteral("NOTEBREVI=Note")});
+    Clienti->setDisplayLabels({QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
+                               QStringLiteral("NOMINATIVO=Nominativo"),
+                               QStringLiteral("INDIRIZZO=Indirizzo"),
+                               QStringLiteral("TELEFONO1=Tel1")});
+    Clienti->setOrderingItems(kItems);
+    Clienti->setOrderingItemNo(int(kItems.indexOf(QStringLiteral("NOMINATIVO"))) + 1);
+    Clienti->setSearchColumns(kItems);
+    Clienti->setErrorHandler([this](const db::Error& e) { return ClientiError(e); });
+    Clienti->setDeleteErrorHandler([this](const db::Error& e) { return ClientiDeleteError(e); });
+}
+
+void TfrmClienti::buildDetails() {
+    QGridLayout* identity = bandGrid(addBand(detailsLayout(), 114));
+    IB_Edit1 = edit(QStringLiteral("NOMINATIVO"));
+    IB_Edit1->setObjectName(QStringLiteral("IB_Edit1"));
+    IB_Edit1->setMinimumWidth(298);
+    addLine(identity, {{QStringLiteral("Nominativo"), IB_Edit1, 1},
+                       {QStringLiteral("Sigla"), edit(QStringLiteral("SIGLA"), 105)}});
+    addLine(identity, {{QStringLiteral("Indirizzo"), edit(QStringLiteral("INDIRIZZO")), 1}});
+    addLine(identity,
+            {{QStringLiteral("Comune"), edit(QStringLiteral("COMUNE"), 290)},
+             {QStringLiteral("CAP"), edit(QStringLiteral("CAP"), 68)},
+             {QStringLiteral("Prov."), edit(QStringLiteral("SIGLAPROVINCIA"), 32)}},
+            true);
+    addLine(identity,
+            {{QStringLiteral("Codice Fiscale / P.IVA"), edit(QStringLiteral("CODFISCPIVA"), 270)},
+             {QString(), nullptr},
+             {QString(), attivoBox()}},
+            true);
+
+    QGridLayout* contacts = bandGrid(addBand(detailsLayout(), 119));
+    addLine(contacts, {{QStringLiteral("Tel. 1"), edit(QStringLiteral("TELEFONO1")), 1},
+                       {QStringLiteral("Tel. 2"), edit(QStringLiteral("TELEFONO2")), 1}});
+    addLine(contacts, {{QStringLiteral("Tel. 3"), edit(QStringLiteral("TELEFONO3")), 1},
+                       {QStringLiteral("Fax"), edit(QStringLiteral("FAX")), 1}});
+    addLine(contacts, {{QStringLiteral("E-mail"), edit(QStringLiteral("EMAIL")), 1}});
+    addLine(contacts, {{QStringLiteral("Riferimento"), edit(QStringLiteral("RIFERIMENTO")), 1}});
+
+    addNotesBand();
+}
+
+} // namespace registries

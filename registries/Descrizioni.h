@@ -1,0 +1,20 @@
+#pragma once
+
+// The lot descriptions registry (DESCRIZIONI).
+
+#include "TextRegistry.h"
+
+namespace registries {
+
+class TfrmDescrizioni : public TextRegistryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmDescrizioni(app::TfrmMaster* owner)
+        : TextRegistryWindow(
+              owner,
+              {QStringLiteral("frmDescrizioni"), QStringLiteral("Archivio Descrizioni Partite"),
+               QStringLiteral("DESCRIZIONI"), QStringLiteral("GEN_DESCRIZIONI"),
+               QStringLiteral("Descrizione Partita"), QStringLiteral("Descrizione Partita")}) {}
+};
+
+} // namespace registries

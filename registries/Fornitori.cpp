@@ -1,0 +1,111 @@
+#include "Fornitori.h"
+
+#include "app/Master.h"
+#include "controls/DbCheckBox.h"
+#include "controls/DbEdit.h"
+
+#include <QGridLayout>
+
+namespace registries {
+
+namespace {
+
+RegistryDesign windowDesign() {
+    RegistryDesign d;
+    d.objectName = QStringLiteral("frmFornitori");
+    d.caption = QStringLiteral("Archivio Fornitori");
+    d.size = QSize(540, 430);
+    d.minimumSize = QSize(540, 430);
+    d.tint = QColor(226, 226, 194);
+    d.longKeyHint = false;
+    d.layoutFile = QStringLiteral("Fornitori.grd");
+    return d;
+}
+
+const QStringList kItems = {
+    QStringLiteral("C_AZIENDA"), QStringLiteral("CODICE"),         QStringLiteral("ATTIVO"),
+    QStringLiteral("SIGLA"),     QStringLiteral("RAGIONESOCIALE"), QStringLiteral("INDIRIZZO"),
+    QStringLiteral("CAP"),       QStringLiteral("COMUNE"),         QStringLiteral("SIGLAPROVINCIA"),
+    QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),      QStringLiteral("TELEFONO3"),
+    QStringLiteral("FAX"),       QStringLiteral("EMAIL"),          QStringLiteral("CODFISCPIVA"),
+    QStringLiteral("NOTEBREVI"), QStringLiteral("RIFERIMENTO")};
+
+} // namespace
+
+TfrmFornitori::TfrmFornitori(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+    buildDataset();
+    setMainDataset(Fornitori);
+    setDesignedColumns({QStringLiteral("RAGIONESOCIALE=WIDTH=200"),
+                        QStringLiteral("INDIRIZZO=WIDTH=140"), QStringLiteral("TELEFONO1=WIDTH=98"),
+                        QStringLiteral("NOTEBREVI=WIDTH=32")},
+                       QStringLiteral("RAGIONESOCIALE"));
+    buildDetails();
+    FormCreate();
+}
+
+void TfrmFornitori::buildDataset() {
+    Fornitori = new data::Dataset(Tran, this);
+    Fornitori->setObjectName(QStringLiteral("Fornitori"));
+    Fornitori->setSql(QStringLiteral("SELECT *\nFROM FORNITORI\nWHERE CODICE > 0\nFOR UPDATE"));
+    Fornitori->setKeyColumns(
+        {QStringLiteral("FORNITORI.C_AZIENDA"), QStringLiteral("FORNITORI.CODICE")});
+    Fornitori->setGeneratorLinks({QStringLiteral("CODICE=GEN_FORNITORI")});
+    // The working company itself, not through the working year.
+    if (master() && master()->DsAziende)
+        Fornitori->setMaster(master()->DsAziende->dataset());
+    Fornitori->setMasterLinks({QStringLiteral("C_AZIENDA=AZIENDE.CODICE")});
+    Fornitori->setColumnAttributes({QStringLiteral("ATTIVO=BLANKISNULL;BOOLEAN=S,N")});
+    Fornitori->setUpperCaseColumns(
+        {QStringLiteral("SIGLA"), QStringLiteral("RAGIONESOCIALE"), QStringLiteral("INDIRIZZO"),
+         QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"), QStringLiteral("TELEFONO3"),
+         QStringLiteral("FAX"), QStringLiteral("EMAIL"), QStringLiteral("CODFISCPIVA"),
+         QStringLiteral("COMUNE"), QStringLiteral("CAP"), QStringLiteral("SIGLAPROVINCIA"),
+         QStringLiteral("NOTEBREVI")});
+    Fornitori->setDefaultValues({QStringLiteral("ATTIVO=S")});
+    Fornitori->setGridHeadings(
+        {QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
+         QStringLiteral("RAGIONESOCIALE=Ragione Sociale"), QStringLiteral("INDIRIZZO=Indirizzo"),
+         QStringLiteral("TELEFONO1=Tel1"), QStringLiteral("NOTEBREVI=Note")});
+    Fornitori->setDisplayLabels({QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
+                                 QStringLiteral("RAGIONESOCIALE=Ragione Sociale"),
+                                 QStringLiteral("INDIRIZZO=Indirizzo"),
+                                 QStringLiteral("TELEFONO1=Tel1")});
+    Fornitori->setOrderingItems(kItems);
+    Fornitori->setOrderingItemNo(int(kItems.indexOf(QStringLiteral("RAGIONESOCIALE"))) + 1);
+    Fornitori->setSearchColumns(kItems);
+    Fornitori->setErrorHandler([this](const db::Error& e) { return FornitoriError(e); });
+    Fornitori->setDeleteErrorHandler(
+        [this](const db::Error& e) { return FornitoriDeleteError(e); });
+}
+
+void TfrmFornitori::buildDetails() {
+    QGridLayout* identity = bandGrid(addBand(detailsLayout(), 141));
+    IB_Edit1 = edit(QStringLiteral("RAGIONESOCIALE"));
+    IB_Edit1->setObjectName(QStringLiteral("IB_Edit1"));
+    IB_Edit1->setMinimumWidth(297);
+    addLine(identity, {{QStringLiteral("Rag. Soc."), IB_Edit1, 1},
+                       {QStringLiteral("Sigla"), edit(QStringLiteral("SIGLA"), 105)}});
+    addLine(identity, {{QStringLiteral("Indirizzo"), edit(QStringLiteral("INDIRIZZO")), 1}});
+    addLine(identity,
+            {{QStringLiteral("Comune"), edit(QStringLiteral("COMUNE"), 290)},
+             {QStringLiteral("CAP"), edit(QStringLiteral("CAP"), 68)},
+             {QStringLiteral("Prov."), edit(QStringLiteral("SIGLAPROVINCIA"), 32)}},
+            true);
+    addLine(identity,
+            {{QStringLiteral("Codice Fiscale / P.IVA"), edit(QStringLiteral("CODFISCPIVA"), 270)},
+             {QString(), nullptr},
+             {QString(), attivoBox()}},
+            true);
+    addLine(identity, {{QStringLiteral("Riferimento"), edit(QStringLiteral("RIFERIMENTO"), 333)}});
+
+    QGridLayout* contacts = bandGrid(addBand(detailsLayout(), 87));
+    addLine(contacts, {{QStringLiteral("Tel. 1"), edit(QStringLiteral("TELEFONO1")), 1},
+                       {QStringLiteral("Tel. 2"), edit(QStringLiteral("TELEFONO2")), 1}});
+    addLine(contacts, {{QStringLiteral("Tel. 3"), edit(QStringLiteral("TELEFONO3")), 1},
+                       {QStringLiteral("Fax"), edit(QStringLiteral("FAX")), 1}});
+    addLine(contacts, {{QStringLiteral("E-mail"), edit(QStringLiteral("EMAIL")), 1}});
+
+    addNotesBand();
+}
+
+} // namespace registries

@@ -1,0 +1,627 @@
+#include "RegistryWindow.h"
+
+#include "app/Master.h"
+#include "app/Settings.h"
+#include "controls/DataActions.h"
+#include "controls/DataBars.h"
+#include "controls/DbCheckBox.h"
+#include "controls/DbEdit.h"
+#include "controls/DbGrid.h"
+#include "controls/DbMemo.h"
+#include "controls/IncSearch.h"
+#include "controls/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace registries {
+
+using Command = controls::DataSource::Command;
+
+namespace {
+
+const QColor kHeading(255, 255, 187);
+const QColor kTeal(0, 128, 128);
+
+QFont arial(int pixels, bool bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+void tint(QWidget* w, const QColor& color) {
+    if (!color.isValid())
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Button, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// A small printer, drawn here like the bars' buttons.
+QIcon printerIcon() {
+    auto draw = [](const QColor& ink) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 8, 5); // paper in
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(1, 6, 14, 6); // body
+        p.setBrush(Qt::white);
+        p.drawRect(4, 10, 8, 5); // paper out
+        p.drawLine(6, 12, 10, 12);
+        return pm;
+    };
+    QIcon icon(draw(QColor(0, 0, 128)));
+    icon.addPixmap(draw(QColor(160, 160, 160)), QIcon::Disabled);
+    return icon;
+}
+
+bool isPending(const data::Dataset* ds) {
+    const auto s = ds->state();
+    return s == data::Dataset::State::Edit || s == data::Dataset::State::Insert ||
+           s == data::Dataset::State::Delete;
+}
+
+} // namespace
+
+QString shortKeyHint() {
+    return QStringLiteral("F2 : Modifica -- F3 : Aggiungi -- F4 : Cancella -- F5 : Conferma -- "
+                          "F6 : Annulla -- F7 : Aggiorna -- F8 : Ricerca");
+}
+
+QString longKeyHint() {
+    return shortKeyHint() + QStringLiteral(" -- Usare Maiuscolo per le registrazioni in basso");
+}
+
+RegistryWindow::RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& design)
+    : QWidget(nullptr), Tran(owner->Conn, db::TransactionOptions{true, false}), m_master(owner),
+      m_design(design) {
+    setObjectName(design.objectName);
+    setWindowTitle(design.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(arial(13));
+    resize(design.size);
+    setMinimumSize(design.minimumSize);
+
+    Ds = new controls::DataSource(this);
+    Ds->setObjectName(QStringLiteral("Ds"));
+    ActionList1 = new controls::DataActions(Ds, this, design.full);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+
+    if (design.full)
+        buildFull();
+    else
+        buildCompact();
+
+    connect(owner, &app::TfrmMaster::childActivated, this, [this](QWidget* child) {
+        if (child == this)
+            FormActivate();
+    });
+    owner->installEventFilter(this);
+}
+
+RegistryWindow::~RegistryWindow() {
+    // FormDestroy. The panels belong to the active window: clear them unless
+    // another window has written its own there since.
+    if (m_master && m_master->pnlAbout && m_master->pnlAbout->text() == m_design.caption) {
+        m_master->pnlAbout->clear();
+        if (m_master->pnlHelp)
+            m_master->pnlHelp->clear();
+    }
+    // The datasets run on Tran, which goes with this object's members: they
+    // must go first.
+    const QList<data::Dataset*> sets = findChildren<data::Dataset*>();
+    for (data::Dataset* d : sets)
+        d->close();
+    qDeleteAll(sets);
+}
+
+QString RegistryWindow::keyHint() const {
+    return m_design.longKeyHint ? longKeyHint() : shortKeyHint();
+}
+
+QString RegistryWindow::layoutPath() const {
+    if (!m_design.full || m_design.layoutFile.isEmpty())
+        return QString();
+    return app::programFile(m_design.layoutFile);
+}
+
+// ------------------------------------------------------------------ building
+
+void RegistryWindow::buildFull() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    pnlMaster = new QFrame(this);
+    pnlMaster->setObjectName(QStringLiteral("pnlMaster"));
+    pnlMaster->setFixedHeight(27);
+    pnlMaster->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* bar = new QHBoxLayout(pnlMaster);
+    bar->setContentsMargins(1, 1, 6, 1);
+    bar->setSpacing(6);
+    IB_NavigationBar1 = new controls::DbNavigationBar(Ds, pnlMaster);
+    IB_NavigationBar1->setObjectName(QStringLiteral("IB_NavigationBar1"));
+    IB_UpdateBar1 = new controls::DbUpdateBar(Ds, pnlMaster);
+    IB_UpdateBar1->setObjectName(QStringLiteral("IB_UpdateBar1"));
+    IB_SearchBar1 = new controls::DbSearchBar(Ds, pnlMaster);
+    IB_SearchBar1->setObjectName(QStringLiteral("IB_SearchBar1"));
+    bar->addWidget(IB_NavigationBar1);
+    bar->addWidget(IB_UpdateBar1);
+    bar->addWidget(IB_SearchBar1);
+    bar->addWidget(buildPrintButton());
+    bar->addStretch(1);
+    lblFiltro = new QLabel(QStringLiteral("DATI FILTRATI"), pnlMaster);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    lblFiltro->setFont(arial(13, true));
+    QPalette lp = lblFiltro->palette();
+    lp.setColor(QPalette::WindowText, kTeal);
+    lblFiltro->setPalette(lp);
+    lblFiltro->hide();
+    bar->addWidget(lblFiltro);
+    column->addWidget(pnlMaster);
+
+    m_body = new QHBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    column->addLayout(m_body, 1);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    tint(Panel1, m_design.tint);
+    auto* body = new QVBoxLayout(Panel1);
+    body->setContentsMargins(3, 3, 3, 3);
+    m_body->addWidget(Panel1, 1);
+
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    body->addWidget(PageControl1);
+
+    tsElenco = new QWidget;
+    tsElenco->setObjectName(QStringLiteral("tsElenco"));
+    auto* list = new QVBoxLayout(tsElenco);
+    list->setContentsMargins(2, 2, 2, 2);
+    Griglia = new controls::DbGrid(Ds, tsElenco);
+    Griglia->setObjectName(QStringLiteral("Griglia"));
+    Griglia->setFont(arial(11));
+    Griglia->setHeadingColor(kHeading);
+    list->addWidget(Griglia);
+    PageControl1->addTab(tsElenco, QStringLiteral("&Elenco"));
+
+    tsDettagli = new QWidget;
+    tsDettagli->setObjectName(QStringLiteral("tsDettagli"));
+    m_details = new QVBoxLayout(tsDettagli);
+    m_details->setContentsMargins(0, 0, 0, 0);
+    m_details->setSpacing(2);
+    PageControl1->addTab(tsDettagli, QStringLiteral("&Dettagli"));
+
+    auto* corner = new QWidget(PageControl1);
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 1, 3, 2);
+    IncSearch = new controls::IncSearch(Ds, corner);
+    IncSearch->setObjectName(QStringLiteral("IncSearch"));
+    IncSearch->setUpperCaseInput(true);
+    IncSearch->setFixedWidth(160);
+    cornerLayout->addWidget(IncSearch);
+    PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
+
+    qryStampa = new data::Dataset(Tran, this);
+    qryStampa->setObjectName(QStringLiteral("qryStampa"));
+
+    // The list key the hint line names beside the F-keys of the actions.
+    auto* refresh = actAggiorna =
+        new QAction(controls::commandIcon(Command::Refresh), QStringLiteral("Aggiorna"), this);
+    refresh->setObjectName(QStringLiteral("actAggiorna"));
+    refresh->setShortcut(QKeySequence(Qt::Key_F7));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    refresh->setEnabled(false);
+    addAction(refresh);
+    connect(refresh, &QAction::triggered, Ds, [this] { Ds->execute(Command::Refresh); });
+    connect(Ds, &controls::DataSource::commandsChanged, refresh,
+            [this, refresh] { refresh->setEnabled(Ds->isEnabled(Command::Refresh)); });
+
+    connect(Ds, &controls::DataSource::stateChanged, this, &RegistryWindow::DsStateChanged);
+    connect(Griglia, &QAbstractItemView::doubleClicked, this, &RegistryWindow::GrigliaDblClick);
+    // Enter must be seen before the focused control takes it.
+    qApp->installEventFilter(this);
+}
+
+QToolBar* RegistryWindow::buildPrintButton() {
+    ToolBar1 = new QToolBar(pnlMaster);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setFixedHeight(25);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; background: transparent; }"));
+
+    btnStampa = new QToolButton(ToolBar1);
+    btnStampa->setObjectName(QStringLiteral("btnStampa"));
+    btnStampa->setIcon(printerIcon());
+    btnStampa->setToolTip(QStringLiteral("Stampa tutti i record correntemente visualizzati"));
+    btnStampa->setAutoRaise(true);
+    btnStampa->setFocusPolicy(Qt::NoFocus);
+    btnStampa->setPopupMode(QToolButton::MenuButtonPopup);
+    btnStampa->setEnabled(false);
+
+    pupStampa = new QMenu(btnStampa);
+    pupStampa->setObjectName(QStringLiteral("pupStampa"));
+    mnuStampaTabellare = pupStampa->addAction(QStringLiteral("Tabellare"));
+    mnuStampaTabellare->setObjectName(QStringLiteral("mnuStampaTabellare"));
+    mnuStampaDettagli = pupStampa->addAction(QStringLiteral("Dettagli"));
+    mnuStampaDettagli->setObjectName(QStringLiteral("mnuStampaDettagli"));
+    btnStampa->setMenu(pupStampa);
+    ToolBar1->addWidget(btnStampa);
+
+    connect(btnStampa, &QToolButton::clicked, this,
+            [this] { btnStampaClick(PrintShape::Tabellare); });
+    connect(mnuStampaTabellare, &QAction::triggered, this,
+            [this] { btnStampaClick(PrintShape::Tabellare); });
+    connect(mnuStampaDettagli, &QAction::triggered, this,
+            [this] { btnStampaClick(PrintShape::Dettagli); });
+    return ToolBar1;
+}
+
+void RegistryWindow::buildCompact() {
+    tint(this, m_design.tint);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QFrame(this);
+    top->setObjectName(QStringLiteral("pnlMaster"));
+    top->setFixedHeight(81);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(11, 1, 12, 6);
+    topLayout->setSpacing(2);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    IB_NavigationBar1 = new controls::DbNavigationBar(Ds, top);
+    IB_NavigationBar1->setObjectName(QStringLiteral("IB_NavigationBar1"));
+    IB_UpdateBar1 = new controls::DbUpdateBar(Ds, top);
+    IB_UpdateBar1->setObjectName(QStringLiteral("IB_UpdateBar1"));
+    IB_UpdateBar1->setButtonVisible(Command::Refresh, false);
+    bar->addWidget(IB_NavigationBar1);
+    bar->addWidget(IB_UpdateBar1);
+    bar->addStretch(1);
+    topLayout->addLayout(bar);
+    topLayout->addStretch(1);
+
+    IB_Edit1 = new controls::DbEdit(top);
+    IB_Edit1->setObjectName(QStringLiteral("IB_Edit1"));
+    auto* label = new QLabel(m_design.editCaption, top);
+    label->setObjectName(QStringLiteral("lblEdit"));
+    label->setBuddy(IB_Edit1);
+    topLayout->addWidget(label);
+    topLayout->addWidget(IB_Edit1);
+    column->addWidget(top);
+
+    IB_Grid1 = new controls::DbGrid(Ds, this);
+    IB_Grid1->setObjectName(QStringLiteral("IB_Grid1"));
+    IB_Grid1->setHeadingColor(kHeading);
+    column->addWidget(IB_Grid1, 1);
+}
+
+void RegistryWindow::setMainDataset(data::Dataset* dataset) {
+    m_main = dataset;
+    Ds->setDataset(dataset);
+    m_closeChecks.prepend(dataset);
+    if (m_design.full) {
+        connect(dataset, &data::Dataset::criteriaChanged, this, &RegistryWindow::updateFiltro);
+    } else {
+        IB_Edit1->bind(Ds, m_design.editColumn);
+        IB_Grid1->setDesignedColumns({m_design.editColumn});
+        IB_Grid1->setStretchColumn(m_design.editColumn);
+    }
+}
+
+void RegistryWindow::addCloseCheck(data::Dataset* dataset) {
+    m_closeChecks.append(dataset);
+}
+
+void RegistryWindow::setDesignedColumns(const QStringList& lines, const QString& stretch) {
+    controls::DbGrid* grid = m_design.full ? Griglia : IB_Grid1;
+    grid->setDesignedColumns(lines);
+    grid->setStretchColumn(stretch);
+}
+
+void RegistryWindow::attachMemo(controls::DbMemo* memo) {
+    if (!memo || m_memos.contains(memo))
+        return;
+    m_memos.append(memo);
+    memo->installEventFilter(this);
+    connect(memo, &controls::DbMemo::exited, this, [this, memo] { IB_Memo1Exit(memo); });
+}
+
+QFrame* RegistryWindow::addBand(QVBoxLayout* page, int height) {
+    auto* band = new QFrame;
+    band->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    if (height > 0)
+        band->setFixedHeight(height);
+    page->addWidget(band, height > 0 ? 0 : 1);
+    return band;
+}
+
+QGridLayout* RegistryWindow::bandGrid(QFrame* band) {
+    auto* grid = new QGridLayout(band);
+    grid->setContentsMargins(4, 3, 4, 3);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+void RegistryWindow::addLine(QGridLayout* grid, const QList<Cell>& cells, bool ownColumn) {
+    const int row = grid->count() == 0 ? 0 : grid->rowCount();
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    bool stretched = false;
+    for (int i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        if (!c.field) {
+            line->addStretch(1);
+            stretched = true;
+            continue;
+        }
+        if (!c.caption.isEmpty()) {
+            QLabel* label = caption(c.caption, c.field);
+            if (i == 0 && !ownColumn)
+                grid->addWidget(label, row, 0);
+            else
+                line->addWidget(label);
+        }
+        line->addWidget(c.field, c.stretch);
+        stretched = stretched || c.stretch > 0;
+    }
+    if (!stretched)
+        line->addStretch(1);
+    if (ownColumn)
+        grid->addLayout(line, row, 0, 1, 2);
+    else
+        grid->addLayout(line, row, 1);
+}
+
+QLabel* RegistryWindow::caption(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
+}
+
+controls::DbEdit* RegistryWindow::edit(const QString& column, int width,
+                                       controls::DataSource* source) {
+    auto* e = new controls::DbEdit(source ? source : Ds, column);
+    e->setObjectName(QStringLiteral("e") + column);
+    if (width > 0)
+        e->setFixedWidth(width);
+    return e;
+}
+
+controls::DbCheckBox* RegistryWindow::flagBox(const QString& text, const QString& column,
+                                              controls::DataSource* source) {
+    auto* box = new controls::DbCheckBox(text, source ? source : Ds, column);
+    box->setObjectName(QStringLiteral("chk") + column);
+    return box;
+}
+
+controls::DbCheckBox* RegistryWindow::attivoBox() {
+    auto* box = flagBox(QStringLiteral("Attivo?"), QStringLiteral("ATTIVO"));
+    box->setFont(arial(16, true));
+    box->setKeepOwnColor(true);
+    return box;
+}
+
+void RegistryWindow::addNotesBand() {
+    QGridLayout* notes = bandGrid(addBand(m_details, 0));
+    addLine(notes, {{QStringLiteral("Note brevi"), edit(QStringLiteral("NOTEBREVI")), 1}});
+    IB_Memo1 = new controls::DbMemo(Ds, QStringLiteral("NOTE"));
+    IB_Memo1->setObjectName(QStringLiteral("IB_Memo1"));
+    notes->addWidget(caption(QStringLiteral("Note estese"), IB_Memo1), 1, 0, 1, 2);
+    notes->addWidget(IB_Memo1, 2, 0, 1, 2);
+    notes->setRowStretch(2, 1);
+    attachMemo(IB_Memo1);
+}
+
+// ------------------------------------------------------------------ life
+
+void RegistryWindow::FormCreate() {
+    if (m_master && !m_master->Conn.isOpen())
+        m_master->ApriArchivio();
+    openDatasets();
+    // A missing or unreadable layout file leaves the designed columns.
+    if (m_design.full && !m_design.layoutFile.isEmpty())
+        Griglia->loadLayout(layoutPath());
+    if (m_design.full)
+        DsStateChanged(m_main ? m_main->state() : State::Inactive);
+}
+
+void RegistryWindow::openDatasets() {
+    if (m_main)
+        m_main->open();
+}
+
+void RegistryWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        // The keys act only while the focus is inside the window.
+        focusList();
+    }
+}
+
+void RegistryWindow::focusList() {
+    if (QWidget* grid = m_design.full ? static_cast<QWidget*>(Griglia) : IB_Grid1)
+        grid->setFocus(Qt::OtherFocusReason);
+}
+
+void RegistryWindow::FormActivate() {
+    if (!m_master)
+        return;
+    if (m_master->pnlAbout)
+        m_master->pnlAbout->setText(m_design.caption);
+    if (m_master->pnlHelp)
+        m_master->pnlHelp->setText(keyHint());
+}
+
+bool RegistryWindow::FormCloseQuery() {
+    bool mayClose = true;
+    for (const QPointer<data::Dataset>& ds : m_closeChecks) {
+        if (ds && isPending(ds)) {
+            controls::messageBox(
+                QStringLiteral("Per chiudere la finestra è necessario completare l'operazione "
+                               "in corso"),
+                controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+            mayClose = false;
+        }
+    }
+    return mayClose;
+}
+
+void RegistryWindow::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    if (!m_programEnding)
+        FormClose();
+    event->accept();
+}
+
+void RegistryWindow::FormClose() {
+    // A layout file that cannot be written is not the user's concern.
+    if (m_design.full && !m_design.layoutFile.isEmpty())
+        Griglia->saveLayout(layoutPath());
+}
+
+bool RegistryWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Close:
+        if (watched == m_master) {
+            // Cleared once the main window's close has been handled, whether
+            // it went through or a window refused.
+            m_programEnding = true;
+            QTimer::singleShot(0, this, [this] { m_programEnding = false; });
+        }
+        break;
+    case QEvent::KeyPress:
+        if (m_design.full) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* w = qobject_cast<QWidget*>(watched);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w &&
+                w == QApplication::focusWidget() && (w == this || isAncestorOf(w)))
+                return FormKeyPress(key);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (auto* memo = qobject_cast<controls::DbMemo*>(watched); memo && m_memos.contains(memo))
+            m_memoExitReason = static_cast<QFocusEvent*>(event)->reason();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool RegistryWindow::FormKeyPress(QKeyEvent* event) {
+    if (QApplication::focusWidget() == IncSearch)
+        return false;
+    moveFocus(!(event->modifiers() & Qt::ShiftModifier));
+    return true;
+}
+
+void RegistryWindow::moveFocus(bool forward) {
+    QWidget* start = QApplication::focusWidget();
+    if (!start)
+        return;
+    QWidget* w = start;
+    for (;;) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return;
+        if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ handlers
+
+bool RegistryWindow::DatasetError(const db::Error& error) {
+    QString text;
+    if (error.hasCode(db::kUniqueIndex) || error.hasCode(db::kUniqueKey))
+        text = QStringLiteral("Stai cercando di inserire un record già presente!!!");
+    else if (error.hasCode(db::kForeignKey))
+        text = QStringLiteral(
+            "Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
+    else
+        return false;
+    controls::messageBox(text, controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+    return true;
+}
+
+bool RegistryWindow::DatasetDeleteError(const db::Error& error) {
+    Q_UNUSED(error);
+    controls::messageBox(
+        QStringLiteral("Stai cercando di cancellare una registrazione utilizzata !!!"),
+        controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+    return true;
+}
+
+void RegistryWindow::DsStateChanged(State state) {
+    if (!m_design.full)
+        return;
+    if (state == State::Search || state == State::Edit || state == State::Insert ||
+        state == State::Delete) {
+        if (PageControl1->currentWidget() != tsDettagli)
+            PageControl1->setCurrentWidget(tsDettagli);
+        if (state == State::Insert && IB_Edit1)
+            IB_Edit1->setFocus(Qt::OtherFocusReason);
+    }
+    updateFiltro();
+    btnStampa->setEnabled(state == State::Browse);
+}
+
+void RegistryWindow::updateFiltro() {
+    if (lblFiltro && m_main)
+        lblFiltro->setVisible(m_main->hasCriteria());
+}
+
+void RegistryWindow::IB_Memo1Exit(controls::DbMemo* memo) {
+    // Only a move to another control counts: a message box or another
+    // window taking the focus is not the user leaving the notes.
+    if (m_memoExitReason == Qt::ActiveWindowFocusReason || m_memoExitReason == Qt::PopupFocusReason)
+        return;
+    data::Dataset* ds = memo->link()->dataset();
+    if (ds && ds->isEditing())
+        ds->post();
+}
+
+void RegistryWindow::GrigliaDblClick() {
+    if (PageControl1)
+        PageControl1->setCurrentWidget(tsDettagli);
+}
+
+void RegistryWindow::btnStampaClick(PrintShape shape) {
+    Q_UNUSED(shape);
+}
+
+} // namespace registries

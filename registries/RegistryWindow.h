@@ -1,0 +1,229 @@
+#pragma once
+
+// The registry window pattern: what every master-data window (and the lot
+// window) shares. A window is an MDI child of the main window with its own
+// auto-commit transaction, a main dataset behind the data source `Ds`, the
+// F-key actions, and one of two shapes:
+//
+//  - full: a 27 px top bar (navigation, update and search bars, the print
+//    button with its menu, "DATI FILTRATI"), then the body panel with the
+//    pages "&Elenco" (the list grid, its layout kept in a file beside the
+//    program) and "&Dettagli" (the window's edits), the incremental search
+//    box in the tab row; Enter moves the focus like Tab; changing state
+//    brings the details page forward; leaving the long-notes memo saves.
+//  - compact: a top panel with the navigation and update bars over one edit,
+//    and the list grid below; nothing else.
+//
+// A subclass builds its dataset, binds it with setMainDataset(), fills the
+// details page (full shape) and ends its constructor with FormCreate(). The
+// main window wraps the widget in an MDI child that frees itself on close.
+//
+// Owner and thread: a widget of the user-interface thread; the main window
+// must outlive it (its connection carries the window's transaction).
+
+#include "app/Master.h"
+#include "controls/DataSource.h"
+#include "data/Dataset.h"
+#include "db/Database.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace controls {
+class DataActions;
+class DbCheckBox;
+class DbEdit;
+class DbGrid;
+class DbMemo;
+class DbNavigationBar;
+class DbSearchBar;
+class DbUpdateBar;
+class IncSearch;
+} // namespace controls
+
+namespace registries {
+
+// The two listing shapes the print button offers.
+enum class PrintShape { Tabellare, Dettagli };
+
+// The texts a window writes into the main window's key-hint panel.
+QString shortKeyHint();
+QString longKeyHint();
+
+// What tells one registry window from another before anything is built.
+struct RegistryDesign {
+    QString objectName; // "frmClienti"
+    QString caption;    // "Archivio Clienti"
+    bool full = true;   // full shape; false for the compact one
+    QSize size;
+    QSize minimumSize;
+    QColor tint; // body panel (full) or whole window (compact)
+    bool longKeyHint = false;
+    QString layoutFile; // "Clienti.grd"; full shape only
+    // Compact shape: the one edit's caption and column.
+    QString editCaption;
+    QString editColumn;
+};
+
+class RegistryWindow : public QWidget {
+    Q_OBJECT
+public:
+    using State = data::Dataset::State;
+
+    RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& design);
+    ~RegistryWindow() override; // FormDestroy
+
+    app::TfrmMaster* master() const { return m_master; }
+    const RegistryDesign& design() const { return m_design; }
+    bool isFull() const { return m_design.full; }
+    data::Dataset* mainDataset() const { return m_main; }
+    QString keyHint() const;
+    // Where the grid layout file lives (the program's folder); empty when the
+    // window keeps none.
+    QString layoutPath() const;
+
+    // The window's own transaction: read committed, each save and delete
+    // committed at once, independent of other windows.
+    db::Transaction Tran;
+
+    controls::DataSource* Ds = nullptr;
+    controls::DataActions* ActionList1 = nullptr;
+    // F7, the refresh the key-hint line names (full shape).
+    QAction* actAggiorna = nullptr;
+
+    // Full shape.
+    QFrame* pnlMaster = nullptr;
+    controls::DbNavigationBar* IB_NavigationBar1 = nullptr;
+    controls::DbUpdateBar* IB_UpdateBar1 = nullptr;
+    controls::DbSearchBar* IB_SearchBar1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* btnStampa = nullptr;
+    QMenu* pupStampa = nullptr;
+    QAction* mnuStampaTabellare = nullptr;
+    QAction* mnuStampaDettagli = nullptr;
+    QLabel* lblFiltro = nullptr;
+    QFrame* Panel1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsElenco = nullptr;
+    QWidget* tsDettagli = nullptr;
+    controls::DbGrid* Griglia = nullptr;
+    controls::IncSearch* IncSearch = nullptr;
+    // Receives the listing's statement when printing; no statement of its own.
+    data::Dataset* qryStampa = nullptr;
+    controls::DbMemo* IB_Memo1 = nullptr;
+
+    // Both shapes: the first edit (the focus goes there on a new row).
+    controls::DbEdit* IB_Edit1 = nullptr;
+    // Compact shape: the list.
+    controls::DbGrid* IB_Grid1 = nullptr;
+
+    // The print handler of the button and of its menu. It is where the list
+    // printing procedure is run; until printing exists it does nothing.
+    virtual void btnStampaClick(PrintShape shape);
+
+    // Whether the window may close now; warns once per pending dataset.
+    bool FormCloseQuery();
+
+protected:
+    // Binds the main dataset to Ds and makes it one the close query checks.
+    void setMainDataset(data::Dataset* dataset);
+    // Datasets whose pending edits also stop the window from closing, checked
+    // in the order given (after the main one).
+    void addCloseCheck(data::Dataset* dataset);
+    // The designed grid columns in the layout file's form, and the column
+    // stretched to fill the width.
+    void setDesignedColumns(const QStringList& lines, const QString& stretch);
+
+    // Opens the datasets and reads the grid layout; the last call of a
+    // subclass's constructor.
+    void FormCreate();
+    // Opens the main dataset; a window with more datasets opens them after.
+    virtual void openDatasets();
+    void FormClose();
+    void FormActivate();
+
+    // The error handler every dataset of the window shares: duplicate and
+    // foreign keys become the window's messages and the operation stops with
+    // the row as it was; anything else goes on to the standard display.
+    bool DatasetError(const db::Error& error);
+    // A delete that failed for any other reason.
+    bool DatasetDeleteError(const db::Error& error);
+
+    // Full shape: the details page forward, the first edit focused on a new
+    // row, "DATI FILTRATI" and the print button following the state.
+    virtual void DsStateChanged(State state);
+    void updateFiltro();
+    // Saves the memo's row when the user leaves it while editing.
+    void IB_Memo1Exit(controls::DbMemo* memo);
+    void GrigliaDblClick();
+    // Makes a memo save its row when left (IB_Memo1 is attached already).
+    void attachMemo(controls::DbMemo* memo);
+
+    // Building the details page: a band of fixed height (0: the rest), its
+    // grid of captions and fields, and bound controls.
+    QFrame* addBand(QVBoxLayout* page, int height);
+    QGridLayout* bandGrid(QFrame* band);
+    // One line of a band: the first caption in the captions' column, then the
+    // fields (each after its own caption, if any) side by side. A cell
+    // without a field is a gap that takes the spare width. A line too wide
+    // for the column starts at the band's left edge instead (ownColumn).
+    struct Cell {
+        QString caption;
+        QWidget* field = nullptr;
+        int stretch = 0;
+    };
+    void addLine(QGridLayout* grid, const QList<Cell>& cells, bool ownColumn = false);
+    QLabel* caption(const QString& text, QWidget* buddy = nullptr);
+    controls::DbEdit* edit(const QString& column, int width = -1,
+                           controls::DataSource* source = nullptr);
+    controls::DbCheckBox* flagBox(const QString& text, const QString& column,
+                                  controls::DataSource* source = nullptr);
+    // "Attivo?": bold, larger, in its own colour whatever the state.
+    controls::DbCheckBox* attivoBox();
+    // The last band of a details page: "Note brevi" and, under its caption,
+    // the long-notes memo IB_Memo1 filling the rest.
+    void addNotesBand();
+    QVBoxLayout* detailsLayout() const { return m_details; }
+    // The row beside the body panel (the lot window adds its side panel).
+    QHBoxLayout* bodyLayout() const { return m_body; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFull();
+    void buildCompact();
+    QToolBar* buildPrintButton();
+    bool FormKeyPress(QKeyEvent* event);
+    void moveFocus(bool forward);
+    void focusList();
+
+    QPointer<app::TfrmMaster> m_master;
+    RegistryDesign m_design;
+    data::Dataset* m_main = nullptr;
+    QList<QPointer<data::Dataset>> m_closeChecks;
+    QVBoxLayout* m_details = nullptr;
+    QHBoxLayout* m_body = nullptr;
+    QList<controls::DbMemo*> m_memos;
+    Qt::FocusReason m_memoExitReason = Qt::OtherFocusReason;
+    // True while the main window is closing: the children are then asked and
+    // closed as part of ending the program, and keep their layout files.
+    bool m_programEnding = false;
+    bool m_shown = false;
+};
+
+} // namespace registries

@@ -1,0 +1,31 @@
+#pragma once
+
+// The compact registries of ready-made texts that the lot window offers: one
+// upper-case text per row, shared by every company and year. Descriptions and
+// positions differ only in their table, generator and captions.
+
+#include "RegistryWindow.h"
+
+namespace registries {
+
+class TextRegistryWindow : public RegistryWindow {
+    Q_OBJECT
+public:
+    data::Dataset* IB_Query1 = nullptr;
+
+    bool IB_Query1Error(const db::Error& error) { return DatasetError(error); }
+    bool IB_Query1DeleteError(const db::Error& error) { return DatasetDeleteError(error); }
+
+protected:
+    struct Texts {
+        QString objectName;  // "frmDescrizioni"
+        QString caption;     // "Archivio Descrizioni Partite"
+        QString table;       // "DESCRIZIONI"
+        QString generator;   // "GEN_DESCRIZIONI"
+        QString editCaption; // "Descrizione Partita"
+        QString heading;     // display label and grid heading of DESCRIZIONE
+    };
+    TextRegistryWindow(app::TfrmMaster* owner, const Texts& texts);
+};
+
+} // namespace registries

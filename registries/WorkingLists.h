@@ -1,0 +1,20 @@
+#pragma once
+
+// Reading the main window's working company and year lists again after the
+// companies registry saved a change, without disturbing the windows that
+// follow them.
+
+namespace app {
+class TfrmMaster;
+}
+
+namespace registries {
+
+// Refreshes the main window's Aziende and then Anni and returns each to the
+// row it was on; when that row is gone, the query stays where the refresh
+// left it. The datasets of other windows that follow them are held off
+// meanwhile: they run again only when their working row really changed, and
+// never while they (or datasets following them) hold unsaved work.
+void refreshWorkingLists(app::TfrmMaster* master);
+
+} // namespace registries
