@@ -1135,7 +1135,9 @@ void Dataset::report(const db::Error& error, Operation op) {
         return;
     if (op == Operation::Delete && m_deleteErrorHandler && m_deleteErrorHandler(error))
         return;
-    showError(error.text());
+    // A refusal of the schema's own rules already speaks to the user; the
+    // engine's lines around it (exception name, trigger) would only confuse.
+    showError(error.isUserException() ? error.exceptionMessage() : error.text());
 }
 
 void Dataset::showError(const QString& text) {

@@ -35,6 +35,7 @@ namespace db {
 constexpr qint64 kUniqueIndex = 335544349;  // duplicate value in a unique index
 constexpr qint64 kUniqueKey = 335544665;    // primary or unique key violation
 constexpr qint64 kForeignKey = 335544466;   // foreign key violation
+constexpr qint64 kUserException = 335544517; // a named exception of the schema
 
 // A database error with every isc_arg_gds code of the status vector, in order,
 // and the server's formatted text (one line per status entry).
@@ -46,6 +47,8 @@ public:
     bool hasCode(qint64 code) const { return m_codes.contains(code); }
     qint64 firstCode() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
     const QString& text() const { return m_text; }
+    // Whether the error is a named exception raised by the schema's own code.
+    bool isUserException() const { return hasCode(kUserException); }
     // When the server raised a named exception, its own message (the text
     // given in the exception, without the engine's surrounding lines).
     QString exceptionMessage() const;

@@ -80,6 +80,10 @@ private slots:
                      "PRIMARY KEY (HEAD_CODE, CODICE))");
         db::exec(tr, "CREATE GENERATOR GEN_LINE");
         db::exec(tr, "CREATE TABLE NOKEY (A INTEGER, B VARCHAR(10))");
+        db::exec(tr, "CREATE EXCEPTION ERR_ART 'Rifiutato'");
+        db::exec(tr, "CREATE TRIGGER ART_NEG FOR ART BEFORE INSERT OR UPDATE AS BEGIN "
+                     "IF (NEW.QTY < 0) THEN EXCEPTION ERR_ART 'Nell''articolo ' || NEW.ID || "
+                     "' mancano ' || (-NEW.QTY); END");
         db::exec(tr, "CREATE PROCEDURE LINES_OF (H INTEGER) RETURNS (CODICE_OUT INTEGER, "
                      "DESCR_OUT VARCHAR(20), DONE_OUT CHAR(1)) AS BEGIN "
                      "FOR SELECT CODICE, DESCR, DONE FROM LINE WHERE HEAD_CODE = :H "
@@ -725,6 +729,19 @@ private slots:
         QVERIFY(ds->setValue("ID", 6));
         QVERIFY(ds->post());
         QCOMPARE(count("SELECT COUNT(*) FROM ART WHERE ID = 6 AND NAME = 'DOPPIO'"), 1);
+    }
+
+    // A refusal raised by the schema's own rules reaches the user as its own
+    // message, without the engine's lines around it.
+    void schemaRefusalShowsItsOwnMessage() {
+        addFive();
+        auto ds = articles();
+        QVERIFY(ds->open());
+        QVERIFY(ds->edit());
+        QVERIFY(ds->setText("QTY", "-3,5"));
+        QVERIFY(!ds->post());
+        QCOMPARE(ds->state(), State::Edit);
+        QCOMPARE(m_shown, QStringList{"Nell'articolo 1 mancano 3.50"});
     }
 
     void failedDeleteReachesTheDeleteErrorHandler() {

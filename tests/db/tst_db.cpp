@@ -171,6 +171,7 @@ private slots:
             db::exec(tr, "EXECUTE PROCEDURE FAIL_T 12");
             QFAIL("the procedure should have failed");
         } catch (const db::Error& e) {
+            QVERIFY(e.isUserException());
             QCOMPARE(e.exceptionMessage(), QStringLiteral("Nella partita 12 mancano 3,50"));
         }
     }
