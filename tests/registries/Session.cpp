@@ -1,0 +1,105 @@
+#include "Session.h"
+
+#include "app/Settings.h"
+#include "controls/OutlookBar.h"
+#include "registries/Registries.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+namespace regtest {
+
+namespace {
+const char* kItems[] = {"Aziende", "Clienti",   "Descrizioni",  "Fornitori",
+                        "Partite", "Posizioni", "Tracciabilità"};
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Session::Session(const QStringList& setup, const QByteArray& ini) {
+    if (!setup.isEmpty()) {
+        db::Connection c;
+        c.open(m_archive.params());
+        db::Transaction t(c);
+        for (const QString& sql : setup)
+            db::exec(t, sql);
+        t.commit();
+    }
+    app::setProgramFolder(m_archive.folder());
+    if (!ini.isEmpty()) {
+        QFile f(app::programFile(QStringLiteral("Opzioni.INI")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(ini);
+    }
+    registries::registerWindows();
+    m_master = std::make_unique<app::TfrmMaster>();
+    m_master->show();
+    if (!QTest::qWaitForWindowActive(m_master.get()))
+        qWarning("the main window did not become active");
+    m_check.open(m_archive.params());
+}
+
+Session::~Session() {
+    // Whatever a test left pending is dropped with the program.
+    m_master.reset();
+    flushDeletes();
+    m_check.close();
+}
+
+QWidget* Session::open(app::ChildKind kind) {
+    controls::OutlookBar* bar = m_master->Outlook;
+    const QString item = QString::fromUtf8(kItems[int(kind)]);
+    for (int g = 0; g < bar->groupCount(); ++g) {
+        if (QAbstractButton* b = bar->itemButton(g, item)) {
+            bar->setOpenGroup(g);
+            b->click();
+            break;
+        }
+    }
+    QWidget* w = app::childReference(kind);
+    if (w)
+        QApplication::setActiveWindow(m_master.get());
+    return w;
+}
+
+bool Session::closeWindow(QWidget* window) {
+    QPointer<QWidget> guard(window);
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    const bool closed = sub ? sub->close() : window->close();
+    flushDeletes();
+    return closed && !guard;
+}
+
+void Session::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = m_master.get();
+    QTest::keyClick(target, key, modifiers);
+}
+
+QVariant Session::scalar(const QString& sql, const QList<QPair<QString, QVariant>>& params) {
+    db::Transaction t(m_check);
+    const QList<db::Row> rows = db::queryAll(t, sql, params);
+    t.commit();
+    return rows.isEmpty() ? QVariant() : rows.first().value(0);
+}
+
+void Session::exec(const QString& sql, const QList<QPair<QString, QVariant>>& params) {
+    db::Transaction t(m_check);
+    db::exec(t, sql, params);
+    t.commit();
+}
+
+bool Session::closeProgram() {
+    const bool closed = m_master->close();
+    QCoreApplication::processEvents();
+    flushDeletes();
+    return closed;
+}
+
+} // namespace regtest
