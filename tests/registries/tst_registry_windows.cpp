@@ -621,6 +621,31 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), descriptions->IB_Edit1);
     }
 
+    void typingGoesToTheEditNotTheList() {
+        Session s;
+        auto* w = s.open<registries::TfrmDescrizioni>(ChildKind::Descrizioni);
+        w->IB_Query1->fetchAll();
+        const qint64 rows = s.scalar("SELECT COUNT(*) FROM DESCRIZIONI").toLongLong();
+        QCOMPARE(QApplication::focusWidget(), w->IB_Grid1);
+        s.key(Qt::Key_F3);
+        QCOMPARE(QApplication::focusWidget(), w->IB_Edit1);
+
+        // Keys typed into the list do not move it, so the unfinished row is
+        // not saved by a move.
+        w->IB_Grid1->setFocus();
+        QTest::keyClicks(w->IB_Grid1, "olio");
+        QCOMPARE(w->IB_Query1->state(), State::Insert);
+        QCOMPARE(s.scalar("SELECT COUNT(*) FROM DESCRIZIONI").toLongLong(), rows);
+        s.key(Qt::Key_F6);
+
+        // F2 too takes the user to the edit.
+        w->IB_Grid1->setFocus();
+        s.key(Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), w->IB_Edit1);
+        s.key(Qt::Key_F6);
+        QVERIFY(s.spy().shown().isEmpty());
+    }
+
     void incrementalSearchFollowsTheOrdering() {
         Session s;
         auto* w = s.open<registries::TfrmClienti>(ChildKind::Clienti);
