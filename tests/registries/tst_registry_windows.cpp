@@ -13,11 +13,13 @@
 #include "controls/DbMemo.h"
 #include "controls/GridLayout.h"
 #include "controls/IncSearch.h"
+#include "controls/OutlookBar.h"
 #include "registries/Aziende.h"
 #include "registries/Clienti.h"
 #include "registries/Descrizioni.h"
 #include "registries/Fornitori.h"
 #include "registries/Posizioni.h"
+#include "registries/Registries.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -536,6 +539,33 @@ private slots:
             QVERIFY(ds->value(r, col).toLongLong() > 0);
     }
 
+    void aCompanyWithoutYears() {
+        // Customers are reached through the working year, suppliers through
+        // the working company.
+        Session s({"INSERT INTO FORNITORI (C_AZIENDA, CODICE, RAGIONESOCIALE) "
+                   "VALUES (2, 50, 'BOTTI E TINI')"},
+                  "[GENERALI]\nAZIENDA=2\n");
+        QCOMPARE(s.master().statusAnno(), QStringLiteral("Anno:"));
+        auto* clienti = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        QVERIFY(clienti->Clienti->isEmpty());
+        s.key(Qt::Key_F3);
+        QCOMPARE(clienti->Clienti->state(), State::Browse);
+
+        auto* fornitori = s.open<registries::TfrmFornitori>(ChildKind::Fornitori);
+        fornitori->Fornitori->fetchAll();
+        QCOMPARE(qint64(fornitori->Fornitori->fetchedCount()),
+                 s.scalar("SELECT COUNT(*) FROM FORNITORI WHERE C_AZIENDA = 2 AND CODICE > 0")
+                     .toLongLong());
+        QVERIFY(fornitori->Fornitori->locate("CODICE", {50}));
+        s.key(Qt::Key_F3);
+        QTest::keyClicks(fornitori->IB_Edit1, "cantine unite");
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.scalar("SELECT C_AZIENDA FROM FORNITORI WHERE RAGIONESOCIALE = 'CANTINE UNITE'")
+                     .toLongLong(),
+                 qint64(2));
+        QVERIFY(s.spy().shown().isEmpty());
+    }
+
     void layoutFileRoundTrip() {
         Session s;
         const QString path = s.folder() + "/Clienti.grd";
@@ -721,6 +751,34 @@ private slots:
         suppliers->Fornitori->fetchAll();
         QCOMPARE(suppliers->Fornitori->fetchedCount(), before + 1);
         QVERIFY(s.spy().shown().isEmpty());
+    }
+
+    void opensEmptyWithoutAnArchive() {
+        QTemporaryDir empty;
+        app::setProgramFolder(empty.path());
+        registries::registerWindows();
+        controls::MessageSpy spy;
+        {
+            app::TfrmMaster m;
+            m.show();
+            QVERIFY(QTest::qWaitForWindowActive(&m));
+            const QString noArchive =
+                QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
+            QCOMPARE(spy.count(noArchive), 1);
+            spy.clear();
+            m.Outlook->itemButton(0, "Clienti")->click();
+            auto* w = qobject_cast<registries::TfrmClienti*>(app::frmClienti.data());
+            QVERIFY(w);
+            // The window asks for the archive once more, then says why its
+            // list cannot open, and is there, empty.
+            QCOMPARE(spy.shown().size(), 2);
+            QCOMPARE(spy.texts().first(), noArchive);
+            QCOMPARE(spy.shown().last().icon, controls::MessageIcon::Error);
+            QVERIFY(!w->Clienti->isOpen());
+            QVERIFY(!w->btnStampa->isEnabled());
+            QVERIFY(!w->ActionList1->insertAction()->isEnabled());
+            QVERIFY(m.close());
+        }
     }
 
     void panelsBelongToTheActiveWindow() {
