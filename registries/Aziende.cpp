@@ -81,6 +81,7 @@ TfrmAziende::TfrmAziende(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     DsDett->setObjectName(QStringLiteral("DsDett"));
     AnniActions = new controls::DataActions(DsDett, this, false, Qt::ShiftModifier);
     AnniActions->setObjectName(QStringLiteral("AnniActions"));
+    nameActions(AnniActions, QStringLiteral("2"));
 
     setDesignedColumns({QStringLiteral("RAGIONESOCIALE=WIDTH=175"), QStringLiteral("SIGLA"),
                         QStringLiteral("INDIRIZZO=WIDTH=95"), QStringLiteral("TELEFONO1=WIDTH=98"),

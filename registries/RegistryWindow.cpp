@@ -106,6 +106,7 @@ RegistryWindow::RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& des
     Ds->setObjectName(QStringLiteral("Ds"));
     ActionList1 = new controls::DataActions(Ds, this, design.full);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    nameActions(ActionList1, QStringLiteral("1"));
 
     if (design.full)
         buildFull();
@@ -117,6 +118,19 @@ RegistryWindow::RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& des
             FormActivate();
     });
     owner->installEventFilter(this);
+}
+
+void nameActions(controls::DataActions* actions, const QString& suffix) {
+    const QList<QPair<QAction*, const char*>> named = {
+        {actions->editAction(), "IB_ActionEdit"},
+        {actions->insertAction(), "IB_ActionNew"},
+        {actions->deleteAction(), "IB_ActionDelete"},
+        {actions->postAction(), "IB_ActionPost"},
+        {actions->cancelAction(), "IB_ActionCancel"},
+        {actions->searchAction(), "IB_ActionSearchSearch"}};
+    for (const auto& [action, name] : named)
+        if (action)
+            action->setObjectName(QString::fromLatin1(name) + suffix);
 }
 
 RegistryWindow::~RegistryWindow() {

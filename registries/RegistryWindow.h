@@ -59,6 +59,9 @@ namespace registries {
 // The two listing shapes the print button offers.
 enum class PrintShape { Tabellare, Dettagli };
 
+// Names a set of key actions as the windows know them ("IB_ActionEdit1").
+void nameActions(controls::DataActions* actions, const QString& suffix);
+
 // The texts a window writes into the main window's key-hint panel.
 QString shortKeyHint();
 QString longKeyHint();
@@ -152,7 +155,8 @@ protected:
     void FormCreate();
     // Opens the main dataset; a window with more datasets opens them after.
     virtual void openDatasets();
-    void FormClose();
+    // Writes the grid layout file; a window with more to release adds it.
+    virtual void FormClose();
     void FormActivate();
 
     // The error handler every dataset of the window shares: duplicate and
