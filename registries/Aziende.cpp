@@ -238,7 +238,6 @@ void TfrmAziende::buildVarie() {
     GrigliaAnni->setDesignedColumns({QStringLiteral("ANNO")});
     GrigliaAnni->setStretchColumn(QStringLiteral("ANNO"));
     years->addWidget(GrigliaAnni, 1);
-    keepStill(GrigliaAnni);
     row->addWidget(pnlAnni);
     row->addStretch(1);
     attachMemo(IB_Memo2);

@@ -219,7 +219,6 @@ void RegistryWindow::buildFull() {
     Griglia->setFont(arial(11));
     Griglia->setHeadingColor(kHeading);
     list->addWidget(Griglia);
-    keepStill(Griglia);
     PageControl1->addTab(tsElenco, QStringLiteral("&Elenco"));
 
     tsDettagli = new QWidget;
@@ -332,7 +331,6 @@ void RegistryWindow::buildCompact() {
     IB_Grid1->setObjectName(QStringLiteral("IB_Grid1"));
     IB_Grid1->setHeadingColor(kHeading);
     column->addWidget(IB_Grid1, 1);
-    keepStill(IB_Grid1);
 
     // The one edit is where a new or changed row is typed: F2 and F3 take
     // the user there, so that the keys typed next cannot reach the list.
@@ -340,11 +338,6 @@ void RegistryWindow::buildCompact() {
         if (state == State::Edit || state == State::Insert)
             IB_Edit1->setFocus(Qt::OtherFocusReason);
     });
-}
-
-void RegistryWindow::keepStill(controls::DbGrid* grid) {
-    grid->installEventFilter(this);
-    m_grids.append(grid);
 }
 
 void RegistryWindow::setMainDataset(data::Dataset* dataset) {
@@ -549,15 +542,6 @@ bool RegistryWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::KeyPress:
-        if (auto* grid = qobject_cast<controls::DbGrid*>(watched); grid && m_grids.contains(grid)) {
-            // A list moves only by the bars, the mouse and the arrow keys:
-            // its own search-by-typing would move the dataset, and moving
-            // saves a row being typed, however unfinished.
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-                return true;
-        }
         if (m_design.full) {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* w = qobject_cast<QWidget*>(watched);

@@ -175,8 +175,6 @@ protected:
     void GrigliaDblClick();
     // Makes a memo save its row when left (IB_Memo1 is attached already).
     void attachMemo(controls::DbMemo* memo);
-    // Makes a list ignore typed characters (it has no search by typing).
-    void keepStill(controls::DbGrid* grid);
 
     // Building the details page: a band of fixed height (0: the rest), its
     // grid of captions and fields, and bound controls.
@@ -225,7 +223,6 @@ private:
     QVBoxLayout* m_details = nullptr;
     QHBoxLayout* m_body = nullptr;
     QList<controls::DbMemo*> m_memos;
-    QList<controls::DbGrid*> m_grids;
     Qt::FocusReason m_memoExitReason = Qt::OtherFocusReason;
     // True while the main window is closing: the children are then asked and
     // closed as part of ending the program, and keep their layout files.

@@ -12,9 +12,8 @@ namespace registries {
 
 // Refreshes the main window's Aziende and then Anni and returns each to the
 // row it was on; when that row is gone, the query stays where the refresh
-// left it. The datasets of other windows that follow them are held off
-// meanwhile: they run again only when their working row really changed, and
-// never while they (or datasets following them) hold unsaved work.
+// left it. Datasets that follow them run again only when the linked company
+// or year really changed.
 void refreshWorkingLists(app::TfrmMaster* master);
 
 } // namespace registries

@@ -53,6 +53,11 @@ public:
     bool loadLayout(const QString& path);
     bool saveLayout(const QString& path) const;
 
+    // A list moves only by the bars, the mouse and the arrow keys: searching
+    // by typed letters would move the dataset, and moving saves a row being
+    // typed, however unfinished.
+    void keyboardSearch(const QString&) override {}
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

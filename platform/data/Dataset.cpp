@@ -390,6 +390,7 @@ bool Dataset::run(const Bookmark* target) {
             for (int i = int(cols.size()) - 1; i >= 0; --i)
                 m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
         }
+        m_ranWith = linkValues();
         const bool linked = m_master && (!m_masterLinks.isEmpty() || !m_paramLinks.isEmpty());
         if (!linked || masterHasRow()) {
             bindRun(*st, criteriaBindings);
@@ -457,8 +458,23 @@ bool Dataset::refresh() {
     return ok;
 }
 
+QVariantList Dataset::linkValues() const {
+    QVariantList values;
+    values.append(masterHasRow());
+    for (const Link& l : m_masterLinks)
+        values.append(masterValue(l.master));
+    for (const Link& l : m_paramLinks)
+        values.append(masterValue(l.master));
+    return values;
+}
+
 void Dataset::onMasterScroll() {
     if (!isOpen())
+        return;
+    // A master that moves to another row with the same linked values (or
+    // that is only read again) selects the same rows: running again would
+    // only throw away the user's place and any edit in progress.
+    if (linkValues() == m_ranWith)
         return;
     if (m_state != State::Browse)
         cancel();

@@ -302,6 +302,7 @@ private:
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
     void onMasterScroll();
+    QVariantList linkValues() const; // of the master row, for the links
 
     db::Transaction& m_tr;
     QString m_sql;
@@ -316,6 +317,7 @@ private:
     QList<Link> m_masterLinks;
     QList<Link> m_paramLinks;
     QMap<QString, QVariant> m_params;
+    QVariantList m_ranWith; // link values of the last run
     QHash<QString, ColumnSettings> m_settings; // by upper-case column name
     QStringList m_orderingItems;
     int m_orderingNo = 0;

@@ -334,6 +334,35 @@ private slots:
 
     // ---------------------------------------------------------------- links
 
+    // Reading the master again, or moving it to a row with the same linked
+    // value, leaves the detail where it was, edit included; a real change of
+    // the linked value drops the edit and shows the new rows.
+    void detailRunsAgainOnlyWhenTheLinkedValueChanges() {
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE, TITLE) VALUES (1, 'UNO')");
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE, TITLE) VALUES (2, 'DUE')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'A')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (2, 2, 'B')");
+        Dataset head(*m_tr);
+        head.setSql("SELECT * FROM HEAD");
+        head.setOrderingItems({"CODE"});
+        head.setOrderingItemNo(1);
+        Dataset lines(*m_tr);
+        lines.setSql("SELECT *\nFROM LINE\nFOR UPDATE");
+        lines.setMaster(&head);
+        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        QVERIFY(head.open());
+        QVERIFY(lines.open());
+        QVERIFY(lines.edit());
+        QVERIFY(lines.setText("DESCR", "IN CORSO"));
+        QVERIFY(head.refresh());
+        QCOMPARE(lines.state(), State::Edit);
+        QCOMPARE(lines.text("DESCR"), "IN CORSO");
+        QVERIFY(head.next());
+        QCOMPARE(lines.state(), State::Browse);
+        QCOMPARE(lines.text("DESCR"), "B");
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE DESCR = 'IN CORSO'"), 0);
+    }
+
     void masterLinksFollowTheMasterAndFillNewRows() {
         db::exec(*m_tr, "INSERT INTO HEAD (CODE, TITLE) VALUES (1, 'UNO')");
         db::exec(*m_tr, "INSERT INTO HEAD (CODE, TITLE) VALUES (2, 'DUE')");
