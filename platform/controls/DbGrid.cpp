@@ -230,6 +230,16 @@ void DbGrid::syncSelection() {
     m_syncing = false;
 }
 
+void DbGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // The view makes another row current when the current one goes (a new
+    // row cancelled, a row deleted). That is not the user moving: taken as a
+    // move it would save the row being cancelled.
+    const bool was = m_syncing;
+    m_syncing = true;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+    m_syncing = was;
+}
+
 void DbGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
     Q_UNUSED(previous);
     if (m_syncing || !current.isValid() || !m_source || !m_source->dataset())

@@ -276,6 +276,32 @@ private slots:
         }
     }
 
+    // F6 on a new row leaves the list as it was: no blank row in the grid,
+    // the row the user stood on current again.
+    void cancelledNewRowLeavesTheListAsItWas() {
+        Session s;
+        auto* w = s.open<RegistryWindow>(ChildKind::Clienti);
+        QVERIFY(w);
+        data::Dataset* ds = w->mainDataset();
+        const QString before = ds->text("NOMINATIVO");
+        s.key(Qt::Key_F3);
+        QTest::keyClicks(w->IB_Edit1, "rossi");
+        s.key(Qt::Key_F6);
+        QCOMPARE(ds->state(), State::Browse);
+        QCOMPARE(ds->text("NOMINATIVO"), before);
+        QCOMPARE(w->IB_Edit1->text(), before);
+        QAbstractItemModel* model = w->Griglia->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        QCOMPARE(model->rowCount(), ds->fetchedCount());
+        QCOMPARE(model->rowCount(),
+                 s.scalar("SELECT COUNT(*) FROM CLIENTI WHERE C_AZIENDA = 1 AND CODICE > 0")
+                     .toInt());
+        for (int r = 0; r < model->rowCount(); ++r)
+            QVERIFY(!model->index(r, 0).data().toString().isEmpty());
+        QCOMPARE(w->Griglia->currentIndex().row(), ds->currentRow());
+    }
+
     void deleteAsksFirst_data() {
         QTest::addColumn<bool>("namedByALot");
         QTest::addColumn<MessageResult>("answer");
