@@ -4,7 +4,7 @@
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Startup.h"
-#include "controls/Format.h"
+#include "data/Format.h"
 #include "registries/Registries.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
 
     // The decimal comma holds for the whole run, whatever the regional
     // settings; dates keep the system's format.
-    controls::initFormats();
+    data::initFormats();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(app::applicationTitle());

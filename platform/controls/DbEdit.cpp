@@ -179,7 +179,7 @@ void DbDateEdit::chooseDate(const QDate& date) {
         return;
     // While searching the day becomes the criterion "equal to this day".
     if (l->state() == State::Search)
-        l->write(data::displayText(date));
+        l->write(data::formatValue(date));
     else
         l->write(date);
     setFocus();

@@ -657,7 +657,7 @@ QVariant Dataset::value(const QString& column) const {
 }
 
 QString Dataset::text(const QString& column) const {
-    return displayText(value(column));
+    return formatValue(value(column));
 }
 
 bool Dataset::asBoolean(const QString& column) const {
@@ -1267,7 +1267,7 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
     for (int r = 0;; ++r) {
         if (r >= fetchedCount() && (m_allFetched || fetchMore(kScanBatch) == 0))
             return false;
-        if (displayText(value(r, idx)).toUpper().startsWith(prefix))
+        if (formatValue(value(r, idx)).toUpper().startsWith(prefix))
             return moveTo(r);
     }
 }

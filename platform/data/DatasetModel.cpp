@@ -92,10 +92,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         const QVariant v = m_dataset->value(index.row(), col);
         const auto items = m_items.constFind(m_shown[index.column()]);
         if (items != m_items.cend()) {
-            const int at = int(items->second.indexOf(displayText(v)));
+            const int at = int(items->second.indexOf(formatValue(v)));
             return at >= 0 ? items->first.value(at) : QString();
         }
-        return displayText(v);
+        return formatValue(v);
     }
     case Qt::CheckStateRole: {
         if (!flag)

@@ -1,30 +1,10 @@
 #include "Values.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace data {
 
 namespace {
-
-// Captured once, like controls/Format: a later QLocale::setDefault() made for
-// the decimal comma must not change how dates look.
-const QLocale& systemLocale() {
-    static const QLocale locale = QLocale::system();
-    return locale;
-}
-
-QString shortDateFormat() {
-    return systemLocale().dateFormat(QLocale::ShortFormat);
-}
-
-QString withFourDigitYear(const QString& format) {
-    if (format.contains(QLatin1String("yyyy")))
-        return format;
-    QString f = format;
-    f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return f;
-}
 
 bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
@@ -80,48 +60,6 @@ QString trimRight(QString s) {
 
 } // namespace
 
-QString displayText(const QVariant& value) {
-    if (isNull(value))
-        return QString();
-    if (isDecimal(value))
-        return value.value<db::Decimal>().toString(QLatin1Char(','));
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        QString s = QString::number(value.toDouble(), 'g', 15);
-        s.replace(QLatin1Char('.'), QLatin1Char(','));
-        return s;
-    }
-    case QMetaType::QDate:
-        return value.toDate().toString(shortDateFormat());
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(systemLocale().dateTimeFormat(QLocale::ShortFormat));
-    case QMetaType::QTime:
-        return value.toTime().toString(systemLocale().timeFormat(QLocale::ShortFormat));
-    default:
-        return value.toString();
-    }
-}
-
-std::optional<QDate> parseDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const QString format = shortDateFormat();
-    const QString longYear = withFourDigitYear(format);
-    QDate d = QDate::fromString(t, longYear);
-    if (!d.isValid() && longYear != format) {
-        d = QDate::fromString(t, format);
-        if (d.isValid() && d.year() < 1950)
-            d = d.addYears(100);
-    }
-    if (!d.isValid())
-        d = QDate::fromString(t, Qt::ISODate);
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
-
 std::optional<QTime> parseTime(const QString& text) {
     const QString t = text.trimmed();
     for (const char* f : {"hh:mm:ss", "h:mm:ss", "hh:mm", "h:mm", "hh:mm:ss.zzz"}) {
@@ -140,7 +78,7 @@ std::optional<QDateTime> parseDateTime(const QString& text) {
     if (iso.isValid())
         return iso;
     const QDateTime shortForm =
-        QDateTime::fromString(t, systemLocale().dateTimeFormat(QLocale::ShortFormat));
+        QDateTime::fromString(t, dateTimeFormat());
     if (shortForm.isValid())
         return shortForm;
     // A date, then optionally a time after the first blank.
@@ -197,7 +135,7 @@ std::optional<QVariant> convertValue(const QVariant& value, db::ColumnType type,
     case T::Memo:
         if (value.typeId() == QMetaType::QString)
             return value;
-        return displayText(value);
+        return formatValue(value);
     case T::Binary:
         return value.toByteArray();
     case T::Date: {

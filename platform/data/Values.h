@@ -1,13 +1,9 @@
 #pragma once
 
-// Values of dataset columns as text and back. The rules are the program's
-// (see controls/Format.h, which the windows use and which must agree with
-// these): "," as the decimal separator whatever the locale, no thousands
-// separators, dates in the system's short format (a four-digit year is
-// accepted where the format has two; a two-digit year falls in 1950..2049).
-// Kept here so that the data layer, which knows no widgets, can read what
-// controls and pickers hand it as text.
+// Values of dataset columns converted to what a column holds, and compared as
+// the rows hold them. Text is read with the program's rules (Format.h).
 
+#include "Format.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -17,10 +13,6 @@
 
 namespace data {
 
-// NULL as empty text; decimals with their own scale; dates in the short format.
-QString displayText(const QVariant& value);
-
-std::optional<QDate> parseDate(const QString& text);
 std::optional<QDateTime> parseDateTime(const QString& text); // a date, optionally a time after it
 std::optional<QTime> parseTime(const QString& text);
 

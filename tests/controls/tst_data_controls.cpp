@@ -12,7 +12,7 @@
 #include "controls/DbGrid.h"
 #include "controls/DbLabel.h"
 #include "controls/DbMemo.h"
-#include "controls/Format.h"
+#include "data/Format.h"
 #include "controls/GridLayout.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
@@ -162,7 +162,7 @@ class TestDataControls : public QObject {
 private slots:
     void initTestCase() {
         qRegisterMetaType<data::Dataset::State>();
-        controls::initFormats();
+        data::initFormats();
         m_db = std::make_unique<testdb::TempDatabase>(false);
         m_conn.open(m_db->params());
         db::Transaction tr(m_conn);
@@ -196,7 +196,7 @@ private slots:
         Window& w = *m_w;
         QCOMPARE(w.name->text(), "MELE");
         QCOMPARE(w.qty->text(), "10,00");
-        QCOMPARE(w.date->text(), controls::formatDate(QDate(2005, 3, 1)));
+        QCOMPARE(w.date->text(), data::formatDate(QDate(2005, 3, 1)));
         QVERIFY(w.flag->isChecked());
         QCOMPARE(w.kind->currentText(), "Acquisto");
         QCOMPARE(w.label->text(), "MELE");
@@ -210,24 +210,6 @@ private slots:
         w.grid->setCurrentIndex(w.grid->model()->index(2, 0));
         QCOMPARE(w.ds.currentRow(), 2);
         QCOMPARE(w.name->text(), "ARANCE");
-    }
-
-    void formatsAgreeWithTheProgramsFormatModule_data() {
-        QTest::addColumn<QVariant>("value");
-        QTest::newRow("decimal") << QVariant::fromValue(db::Decimal(-123456, 3));
-        QTest::newRow("double") << QVariant(0.125);
-        QTest::newRow("date") << QVariant(QDate(2026, 12, 31));
-        QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(13, 45)));
-        QTest::newRow("integer") << QVariant(qint64(42));
-        QTest::newRow("text") << QVariant("ROSSI");
-        QTest::newRow("null") << QVariant();
-    }
-
-    void formatsAgreeWithTheProgramsFormatModule() {
-        QFETCH(QVariant, value);
-        QCOMPARE(data::displayText(value), controls::formatValue(value));
-        if (value.typeId() == QMetaType::QDate)
-            QCOMPARE(data::parseDate(controls::formatDate(value.toDate())), value.toDate());
     }
 
     // ---------------------------------------------------------------- posting
@@ -634,7 +616,7 @@ private slots:
         QVERIFY(w.ds.edit());
         w.date->chooseDate(QDate(2030, 6, 15));
         QCOMPARE(w.ds.value("D").toDate(), QDate(2030, 6, 15));
-        QCOMPARE(w.date->text(), controls::formatDate(QDate(2030, 6, 15)));
+        QCOMPARE(w.date->text(), data::formatDate(QDate(2030, 6, 15)));
     }
 
     void comboWritesTheStoredValue() {

@@ -1,6 +1,6 @@
 // Formats, message boxes, the navigation bar and the banner text.
 
-#include "controls/Format.h"
+#include "data/Format.h"
 #include "controls/MessageBox.h"
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
@@ -24,7 +24,7 @@ class TestControlsShell : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        controls::initFormats();
+        data::initFormats();
         // A locale whose decimal point is "." must not leak into our texts.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
@@ -49,11 +49,11 @@ private slots:
         QFETCH(QString, expected);
         const db::Decimal d(units, scale);
         if (decimals < 0)
-            QCOMPARE(controls::formatDecimal(d), expected);
+            QCOMPARE(data::formatDecimal(d), expected);
         else if (decimals == 2)
-            QCOMPARE(controls::formatQuantity(d), expected);
+            QCOMPARE(data::formatQuantity(d), expected);
         else
-            QCOMPARE(controls::formatDecimal(d, decimals), expected);
+            QCOMPARE(data::formatDecimal(d, decimals), expected);
     }
 
     void parseDecimal_data() {
@@ -74,30 +74,30 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(qint64, units);
         QFETCH(int, scale);
-        const auto d = controls::parseDecimal(text);
+        const auto d = data::parseDecimal(text);
         QCOMPARE(d.has_value(), ok);
         if (ok)
             QCOMPARE(*d, db::Decimal(units, scale));
     }
 
     void floatingPointUsesTheComma() {
-        QCOMPARE(controls::formatNumber(2.5, 2), QStringLiteral("2,50"));
-        QCOMPARE(controls::formatValue(QVariant(2.5)), QStringLiteral("2,5"));
-        QCOMPARE(controls::parseNumber(QStringLiteral("2,5")), std::optional<double>(2.5));
-        QVERIFY(!controls::parseNumber(QStringLiteral("2,5,1")).has_value());
-        QCOMPARE(controls::formatValue(QVariant::fromValue(db::Decimal(150, 2))),
+        QCOMPARE(data::formatNumber(2.5, 2), QStringLiteral("2,50"));
+        QCOMPARE(data::formatValue(QVariant(2.5)), QStringLiteral("2,5"));
+        QCOMPARE(data::parseNumber(QStringLiteral("2,5")), std::optional<double>(2.5));
+        QVERIFY(!data::parseNumber(QStringLiteral("2,5,1")).has_value());
+        QCOMPARE(data::formatValue(QVariant::fromValue(db::Decimal(150, 2))),
                  QStringLiteral("1,50"));
-        QCOMPARE(controls::formatValue(QVariant()), QString());
+        QCOMPARE(data::formatValue(QVariant()), QString());
     }
 
     void datesFollowTheSystemFormat() {
         const QDate d(2024, 3, 9);
-        const QString text = controls::formatDate(d);
+        const QString text = data::formatDate(d);
         QCOMPARE(text, d.toString(QLocale::system().dateFormat(QLocale::ShortFormat)));
-        QCOMPARE(controls::parseDate(text), std::optional<QDate>(d));
-        QCOMPARE(controls::formatValue(QVariant(d)), text);
-        QVERIFY(!controls::parseDate(QStringLiteral("non è una data")).has_value());
-        QCOMPARE(controls::formatDate(QDate()), QString());
+        QCOMPARE(data::parseDate(text), std::optional<QDate>(d));
+        QCOMPARE(data::formatValue(QVariant(d)), text);
+        QVERIFY(!data::parseDate(QStringLiteral("non è una data")).has_value());
+        QCOMPARE(data::formatDate(QDate()), QString());
     }
 
     void spyRecordsAndAnswers() {

@@ -96,7 +96,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("literal");
 
-        const QString day = data::displayText(QDate(2005, 3, 1));
+        const QString day = data::formatValue(QDate(2005, 3, 1));
         const auto k = [](CriterionKind c) { return int(c); };
         QTest::newRow("text begins with, any case")
             << "ros" << k(CriterionKind::Text) << "UPPER(C) LIKE 'ROS%' ESCAPE '\\'";
@@ -200,7 +200,7 @@ private slots:
         QTest::newRow("empty text stays for texts")
             << QVariant("") << int(T::Text) << 0 << true << QVariant(QString(""));
         QTest::newRow("date as the program shows it")
-            << QVariant(data::displayText(QDate(2026, 12, 13))) << int(T::Date) << 0 << true
+            << QVariant(data::formatValue(QDate(2026, 12, 13))) << int(T::Date) << 0 << true
             << QVariant(QDate(2026, 12, 13));
         QTest::newRow("ISO date") << QVariant("2026-01-31") << int(T::Date) << 0 << true
                                   << QVariant(QDate(2026, 1, 31));
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(bool(v), ok);
         if (!ok)
             return;
-        QVERIFY2(data::sameValue(*v, expected), qPrintable(data::displayText(*v)));
+        QVERIFY2(data::sameValue(*v, expected), qPrintable(data::formatValue(*v)));
         QCOMPARE(v->isValid(), expected.isValid());
         if (expected.metaType() == QMetaType::fromType<db::Decimal>())
             QCOMPARE(v->value<db::Decimal>().scale(), expected.value<db::Decimal>().scale());
@@ -250,10 +250,10 @@ private slots:
         QTEST(data::sameValue(a, b), "same");
     }
 
-    void displayTextUsesTheDecimalComma() {
-        QCOMPARE(data::displayText(QVariant::fromValue(db::Decimal(-1205, 2))), "-12,05");
-        QCOMPARE(data::displayText(2.5), "2,5");
-        QCOMPARE(data::displayText(QVariant()), "");
+    void formatValueUsesTheDecimalComma() {
+        QCOMPARE(data::formatValue(QVariant::fromValue(db::Decimal(-1205, 2))), "-12,05");
+        QCOMPARE(data::formatValue(2.5), "2,5");
+        QCOMPARE(data::formatValue(QVariant()), "");
     }
 };
 

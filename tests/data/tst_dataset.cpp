@@ -231,7 +231,7 @@ private slots:
         QVERIFY(ds->locate("ID", {2}));
         QVERIFY(ds->edit());
         QVERIFY(ds->setText("QTY", "3,75"));
-        QVERIFY(ds->setText("D", data::displayText(QDate(2007, 7, 7))));
+        QVERIFY(ds->setText("D", data::formatValue(QDate(2007, 7, 7))));
         QCOMPARE(ds->text("QTY"), "3,75");
         QSignalSpy posted(ds.get(), &Dataset::afterPost);
         QVERIFY(ds->post());
@@ -534,7 +534,7 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("criterion");
         QTest::addColumn<QList<qint64>>("expected");
-        const QString march = data::displayText(QDate(2005, 3, 1));
+        const QString march = data::formatValue(QDate(2005, 3, 1));
         QTest::newRow("text begins with, any case") << "NAME"
                                                     << "mele" << QList<qint64>{1, 3};
         QTest::newRow("wildcards") << "NAME"

@@ -16,7 +16,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace controls {
+namespace data {
 
 // Call once at start, before any window exists: remembers the system date
 // format and makes "," the decimal separator of Qt's own number widgets
@@ -38,12 +38,14 @@ QString formatNumber(double value, int decimals);
 std::optional<db::Decimal> parseDecimal(const QString& text);
 std::optional<double> parseNumber(const QString& text);
 
-QString dateFormat(); // the system's short date format (Qt notation)
+QString dateFormat();     // the system's short date format (Qt notation)
+QString dateTimeFormat(); // and its short date and time format
 // Empty text for an invalid date.
 QString formatDate(const QDate& date);
 QString formatDateTime(const QDateTime& dateTime);
 // Reads a date in the system's short format; a two-digit year is taken in
-// 1950..2049, and a four-digit year is accepted where the format has two.
+// 1950..2049, a four-digit year is accepted where the format has two, and
+// the ISO form (2026-12-13) is read too.
 std::optional<QDate> parseDate(const QString& text);
 
 // Display text for any value a dataset hands out: decimals with their scale,
@@ -51,4 +53,4 @@ std::optional<QDate> parseDate(const QString& text);
 // system format, NULL as empty text.
 QString formatValue(const QVariant& value);
 
-} // namespace controls
+} // namespace data

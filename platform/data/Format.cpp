@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
-namespace controls {
+namespace data {
 
 namespace {
 
@@ -88,6 +88,10 @@ QString dateFormat() {
     return systemLocale().dateFormat(QLocale::ShortFormat);
 }
 
+QString dateTimeFormat() {
+    return systemLocale().dateTimeFormat(QLocale::ShortFormat);
+}
+
 QString formatDate(const QDate& date) {
     if (!date.isValid())
         return QString();
@@ -97,7 +101,7 @@ QString formatDate(const QDate& date) {
 QString formatDateTime(const QDateTime& dateTime) {
     if (!dateTime.isValid())
         return QString();
-    return dateTime.toString(systemLocale().dateTimeFormat(QLocale::ShortFormat));
+    return dateTime.toString(dateTimeFormat());
 }
 
 std::optional<QDate> parseDate(const QString& text) {
@@ -113,6 +117,8 @@ std::optional<QDate> parseDate(const QString& text) {
         if (d.isValid() && d.year() < 1950)
             d = d.addYears(100);
     }
+    if (!d.isValid())
+        d = QDate::fromString(t, Qt::ISODate);
     if (!d.isValid())
         return std::nullopt;
     return d;
@@ -140,4 +146,4 @@ QString formatValue(const QVariant& value) {
     }
 }
 
-} // namespace controls
+} // namespace data
