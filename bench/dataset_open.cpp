@@ -5,6 +5,7 @@
 //
 // Prints "ratio: X.XX": opening over the raw first fetch, on a million rows.
 
+#include "RatioMain.h"
 #include "TestDatabase.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -138,33 +138,9 @@ BENCHMARK(BM_DatasetScrollToLast)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            if (name.rfind("BM_DatasetOpenFirstRows/1000000", 0) == 0)
-                m_open = r.GetAdjustedRealTime();
-            else if (name.rfind("BM_RawFirstRows/1000000", 0) == 0)
-                m_raw = r.GetAdjustedRealTime();
-        }
-    }
-    double ratio() const { return m_raw > 0 ? m_open / m_raw : 0; }
-
-private:
-    double m_open = 0;
-    double m_raw = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    testdb::initEngine();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("ratio: %.2f\n", reporter.ratio());
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatio(argc, argv, "BM_DatasetOpenFirstRows/1000000",
+                               "BM_RawFirstRows/1000000");
 }

@@ -3,13 +3,13 @@
 // the cost of one ingredient link insert (with the quantity triggers), which
 // must not grow with the number of lots.
 
+#include "RatioMain.h"
 #include "TestDatabase.h"
 #include "db/Database.h"
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -52,8 +52,9 @@ Archive& archive(int lots) {
                      .arg(kCompany)
                      .arg(kYear));
     // One transformation lot that receives the links.
-    db::exec(tr, "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA) "
-                 "VALUES (:C, :A, :K, '03', 10)",
+    db::exec(tr,
+             "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA) "
+             "VALUES (:C, :A, :K, '03', 10)",
              {{"C", kCompany}, {"A", kYear}, {"K", lots + 1}});
     tr.commit();
     return *slot;
@@ -166,34 +167,9 @@ BENCHMARK(BM_FetchAllLots_PlatformDb)->Arg(100000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_FetchAllLots_PlatformDbValues)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_LinkInsert)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// Collects the fetch times to print the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            if (name.rfind("BM_FetchAllLots_PlatformDb/", 0) == 0)
-                m_platform = r.GetAdjustedRealTime();
-            else if (name.rfind("BM_FetchAllLots_BareLoop/", 0) == 0)
-                m_bare = r.GetAdjustedRealTime();
-        }
-    }
-    double ratio() const { return m_bare > 0 ? m_platform / m_bare : 0; }
-
-private:
-    double m_platform = 0;
-    double m_bare = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    testdb::initEngine();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("ratio: %.2f\n", reporter.ratio());
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatio(argc, argv, "BM_FetchAllLots_PlatformDb/",
+                               "BM_FetchAllLots_BareLoop/");
 }
