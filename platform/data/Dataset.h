@@ -317,7 +317,7 @@ private:
     QList<Link> m_masterLinks;
     QList<Link> m_paramLinks;
     QMap<QString, QVariant> m_params;
-    QVariantList m_ranWith; // link values of the last run
+    QVariantList m_ranWith;                    // link values of the last run
     QHash<QString, ColumnSettings> m_settings; // by upper-case column name
     QStringList m_orderingItems;
     int m_orderingNo = 0;

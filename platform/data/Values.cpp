@@ -77,8 +77,7 @@ std::optional<QDateTime> parseDateTime(const QString& text) {
     const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
     if (iso.isValid())
         return iso;
-    const QDateTime shortForm =
-        QDateTime::fromString(t, dateTimeFormat());
+    const QDateTime shortForm = QDateTime::fromString(t, dateTimeFormat());
     if (shortForm.isValid())
         return shortForm;
     // A date, then optionally a time after the first blank.

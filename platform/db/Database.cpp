@@ -48,14 +48,24 @@ private:
     CheckStatusWrapper m_wrapper;
 };
 
-QByteArray latin(const QString& s) { return s.toUtf8(); }
+QByteArray latin(const QString& s) {
+    return s.toUtf8();
+}
 
 constexpr int kDateOffset = 2400001; // Julian day of 1858-11-17, the engine's day 0
 
-ISC_DATE encodeDate(const QDate& d) { return ISC_DATE(d.toJulianDay() - kDateOffset); }
-QDate decodeDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kDateOffset); }
-ISC_TIME encodeTime(const QTime& t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
-QTime decodeTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
+ISC_DATE encodeDate(const QDate& d) {
+    return ISC_DATE(d.toJulianDay() - kDateOffset);
+}
+QDate decodeDate(ISC_DATE d) {
+    return QDate::fromJulianDay(qint64(d) + kDateOffset);
+}
+ISC_TIME encodeTime(const QTime& t) {
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
+QTime decodeTime(ISC_TIME t) {
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
 
 } // namespace
 
@@ -87,20 +97,24 @@ void configureEngine(const QString& folder) {
 }
 
 QString executableFolder() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(
-        QLatin1Char('/'), 0, -2);
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2);
 }
 
 // ---------------------------------------------------------------- Connection
 
 Connection::Connection() = default;
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 namespace {
 QByteArray buildDpb(const ConnectParams& p, bool forCreate) {
     Status st;
-    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    IXpbBuilder* dpb =
+        master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     st.check();
     dpb->insertString(&st, isc_dpb_user_name, latin(p.user).constData());
     if (!p.password.isEmpty())
@@ -114,7 +128,8 @@ QByteArray buildDpb(const ConnectParams& p, bool forCreate) {
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
     }
     st.check();
-    QByteArray out(reinterpret_cast<const char*>(dpb->getBuffer(&st)), int(dpb->getBufferLength(&st)));
+    QByteArray out(reinterpret_cast<const char*>(dpb->getBuffer(&st)),
+                   int(dpb->getBufferLength(&st)));
     dpb->dispose();
     return out;
 }
@@ -126,9 +141,9 @@ void Connection::open(const ConnectParams& params) {
     Status st;
     IProvider* prov = master()->getDispatcher();
     const QByteArray dpb = buildDpb(params, false);
-    IAttachment* att = prov->attachDatabase(&st, QFile::encodeName(params.database).constData(),
-                                            unsigned(dpb.size()),
-                                            reinterpret_cast<const unsigned char*>(dpb.constData()));
+    IAttachment* att = prov->attachDatabase(
+        &st, QFile::encodeName(params.database).constData(), unsigned(dpb.size()),
+        reinterpret_cast<const unsigned char*>(dpb.constData()));
     prov->release();
     st.check();
     m_attachment = att;
@@ -140,9 +155,9 @@ void Connection::create(const ConnectParams& params) {
     Status st;
     IProvider* prov = master()->getDispatcher();
     const QByteArray dpb = buildDpb(params, true);
-    IAttachment* att = prov->createDatabase(&st, QFile::encodeName(params.database).constData(),
-                                            unsigned(dpb.size()),
-                                            reinterpret_cast<const unsigned char*>(dpb.constData()));
+    IAttachment* att = prov->createDatabase(
+        &st, QFile::encodeName(params.database).constData(), unsigned(dpb.size()),
+        reinterpret_cast<const unsigned char*>(dpb.constData()));
     prov->release();
     st.check();
     m_attachment = att;
@@ -185,12 +200,9 @@ void Transaction::start() {
         return;
     if (!m_conn.isOpen())
         throw Error(QStringLiteral("Connessione all'archivio non aperta"));
-    std::vector<unsigned char> tpb = {isc_tpb_version3,
-                                      isc_tpb_read_committed,
-                                      isc_tpb_rec_version,
-                                      isc_tpb_wait,
-                                      static_cast<unsigned char>(m_options.readOnly ? isc_tpb_read
-                                                                                    : isc_tpb_write)};
+    std::vector<unsigned char> tpb = {
+        isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
+        static_cast<unsigned char>(m_options.readOnly ? isc_tpb_read : isc_tpb_write)};
     if (m_options.autoCommit)
         tpb.push_back(isc_tpb_autocommit);
     Status st;
@@ -332,9 +344,12 @@ constexpr quint32 kNullOffset = 0xFFFFFFFFu;
 
 qint64 readInteger(const Column& c, const char* p) {
     switch (c.fbType) {
-    case SQL_SHORT: return load<qint16>(p);
-    case SQL_LONG: return load<qint32>(p);
-    default: return load<qint64>(p);
+    case SQL_SHORT:
+        return load<qint16>(p);
+    case SQL_LONG:
+        return load<qint32>(p);
+    default:
+        return load<qint64>(p);
     }
 }
 
@@ -350,28 +365,35 @@ QVariant convert(const Column& c, const char* p) {
             --end;
         return QString::fromUtf8(p, end);
     }
-    case SQL_VARYING: return QString::fromUtf8(p + 2, load<quint16>(p));
+    case SQL_VARYING:
+        return QString::fromUtf8(p + 2, load<quint16>(p));
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
         if (c.type == ColumnType::Decimal)
             return QVariant::fromValue(Decimal(readInteger(c, p), c.scale));
         return QVariant::fromValue(readInteger(c, p));
-    case SQL_FLOAT: return double(load<float>(p));
+    case SQL_FLOAT:
+        return double(load<float>(p));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return load<double>(p);
-    case SQL_TYPE_DATE: return decodeDate(load<ISC_DATE>(p));
-    case SQL_TYPE_TIME: return decodeTime(load<ISC_TIME>(p));
+    case SQL_D_FLOAT:
+        return load<double>(p);
+    case SQL_TYPE_DATE:
+        return decodeDate(load<ISC_DATE>(p));
+    case SQL_TYPE_TIME:
+        return decodeTime(load<ISC_TIME>(p));
     case SQL_TIMESTAMP: {
         const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
         return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
     }
-    case SQL_BOOLEAN: return load<FB_BOOLEAN>(p) != 0;
+    case SQL_BOOLEAN:
+        return load<FB_BOOLEAN>(p) != 0;
     case SQL_BLOB: {
         const QByteArray data(p + 4, int(load<quint32>(p)));
         return c.type == ColumnType::Memo ? QVariant(QString::fromUtf8(data)) : QVariant(data);
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -387,7 +409,9 @@ const char* Row::columnData(int i) const {
     return off == kNullOffset ? nullptr : m_data.constData() + off;
 }
 
-bool Row::isNull(int i) const { return columnData(i) == nullptr; }
+bool Row::isNull(int i) const {
+    return columnData(i) == nullptr;
+}
 
 QVariant Row::value(int i) const {
     const char* p = columnData(i);
@@ -433,18 +457,27 @@ ColumnType classify(unsigned type, unsigned subType, int scale) {
     switch (type) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: return scale < 0 ? ColumnType::Decimal : ColumnType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? ColumnType::Decimal : ColumnType::Integer;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return ColumnType::Float;
+    case SQL_D_FLOAT:
+        return ColumnType::Float;
     case SQL_TEXT:
-    case SQL_VARYING: return ColumnType::Text;
-    case SQL_BLOB: return subType == 1 ? ColumnType::Memo : ColumnType::Binary;
-    case SQL_TYPE_DATE: return ColumnType::Date;
-    case SQL_TYPE_TIME: return ColumnType::Time;
-    case SQL_TIMESTAMP: return ColumnType::Timestamp;
-    case SQL_BOOLEAN: return ColumnType::Boolean;
-    default: return ColumnType::Text;
+    case SQL_VARYING:
+        return ColumnType::Text;
+    case SQL_BLOB:
+        return subType == 1 ? ColumnType::Memo : ColumnType::Binary;
+    case SQL_TYPE_DATE:
+        return ColumnType::Date;
+    case SQL_TYPE_TIME:
+        return ColumnType::Time;
+    case SQL_TIMESTAMP:
+        return ColumnType::Timestamp;
+    case SQL_BOOLEAN:
+        return ColumnType::Boolean;
+    default:
+        return ColumnType::Text;
     }
 }
 
@@ -547,11 +580,15 @@ std::optional<Decimal> toDecimal(const QVariant& v) {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::Short:
-    case QMetaType::Long: return Decimal::fromInt(v.toLongLong());
-    case QMetaType::Bool: return Decimal::fromInt(v.toBool() ? 1 : 0);
+    case QMetaType::Long:
+        return Decimal::fromInt(v.toLongLong());
+    case QMetaType::Bool:
+        return Decimal::fromInt(v.toBool() ? 1 : 0);
     case QMetaType::Double:
-    case QMetaType::Float: return Decimal::parse(QString::number(v.toDouble(), 'f', 9));
-    default: return Decimal::parse(v.toString());
+    case QMetaType::Float:
+        return Decimal::parse(QString::number(v.toDouble(), 'f', 9));
+    default:
+        return Decimal::parse(v.toString());
     }
 }
 
@@ -672,12 +709,14 @@ void Statement::writeParams() {
             ts->timestamp_time = encodeTime(dt.time());
             break;
         }
-        case SQL_BOOLEAN: *reinterpret_cast<FB_BOOLEAN*>(p) = v.toBool() ? FB_TRUE : FB_FALSE; break;
+        case SQL_BOOLEAN:
+            *reinterpret_cast<FB_BOOLEAN*>(p) = v.toBool() ? FB_TRUE : FB_FALSE;
+            break;
         case SQL_BLOB: {
             const QByteArray data = textOf(v);
             ISC_QUAD* id = reinterpret_cast<ISC_QUAD*>(p);
-            IBlob* blob = m_tr.connection().attachment()->createBlob(&st, m_tr.handle(), id, 0,
-                                                                    nullptr);
+            IBlob* blob =
+                m_tr.connection().attachment()->createBlob(&st, m_tr.handle(), id, 0, nullptr);
             st.check();
             for (int off = 0; off < data.size(); off += 32768) {
                 const int chunk = std::min(32768, int(data.size() - off));
@@ -692,7 +731,8 @@ void Statement::writeParams() {
             st.check();
             break;
         }
-        default: badValue(v, i);
+        default:
+            badValue(v, i);
         }
     }
 }

@@ -32,9 +32,9 @@ class IMessageMetadata;
 namespace db {
 
 // Status codes the windows tell apart.
-constexpr qint64 kUniqueIndex = 335544349;  // duplicate value in a unique index
-constexpr qint64 kUniqueKey = 335544665;    // primary or unique key violation
-constexpr qint64 kForeignKey = 335544466;   // foreign key violation
+constexpr qint64 kUniqueIndex = 335544349;   // duplicate value in a unique index
+constexpr qint64 kUniqueKey = 335544665;     // primary or unique key violation
+constexpr qint64 kForeignKey = 335544466;    // foreign key violation
 constexpr qint64 kUserException = 335544517; // a named exception of the schema
 
 // A database error with every isc_arg_gds code of the status vector, in order,
@@ -131,15 +131,26 @@ private:
     Firebird::ITransaction* m_tra = nullptr;
 };
 
-enum class ColumnType { Integer, Decimal, Float, Text, Memo, Binary, Date, Time, Timestamp, Boolean };
+enum class ColumnType {
+    Integer,
+    Decimal,
+    Float,
+    Text,
+    Memo,
+    Binary,
+    Date,
+    Time,
+    Timestamp,
+    Boolean
+};
 
 struct Column {
     QString name;     // alias as the statement gives it
     QString field;    // the underlying column, empty for expressions
     QString relation; // its table, empty for expressions
     ColumnType type = ColumnType::Text;
-    int scale = 0;    // decimal places for Decimal
-    int length = 0;   // characters for Text
+    int scale = 0;  // decimal places for Decimal
+    int length = 0; // characters for Text
     unsigned fbType = 0;
     unsigned fbSubType = 0;
     unsigned offset = 0;
@@ -199,7 +210,7 @@ public:
     // Runs the statement. For a query this opens its cursor; rows then come
     // one by one from fetch(). EXECUTE PROCEDURE with outputs gives one row.
     void execute();
-    bool fetch();  // false at the end (and the cursor is closed)
+    bool fetch(); // false at the end (and the cursor is closed)
     void closeCursor();
     bool isSelect() const;
 
@@ -247,7 +258,6 @@ QString translateParams(const QString& sql, QStringList& names);
 QList<Row> queryAll(Transaction& tr, const QString& sql,
                     const QList<QPair<QString, QVariant>>& params = {});
 // Runs a statement that returns no rows.
-void exec(Transaction& tr, const QString& sql,
-          const QList<QPair<QString, QVariant>>& params = {});
+void exec(Transaction& tr, const QString& sql, const QList<QPair<QString, QVariant>>& params = {});
 
 } // namespace db

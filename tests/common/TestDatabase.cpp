@@ -11,11 +11,19 @@
 
 namespace testdb {
 
-QString sourceDir() { return QStringLiteral(QUARZOLA_SOURCE_DIR); }
-QString schemaPath() { return sourceDir() + QStringLiteral("/database/schema.sql"); }
-QString demoPath() { return sourceDir() + QStringLiteral("/database/demo.sql"); }
+QString sourceDir() {
+    return QStringLiteral(QUARZOLA_SOURCE_DIR);
+}
+QString schemaPath() {
+    return sourceDir() + QStringLiteral("/database/schema.sql");
+}
+QString demoPath() {
+    return sourceDir() + QStringLiteral("/database/demo.sql");
+}
 
-void initEngine() { db::configureEngine(sourceDir() + QStringLiteral("/database")); }
+void initEngine() {
+    db::configureEngine(sourceDir() + QStringLiteral("/database"));
+}
 
 namespace {
 void runIsql(const QString& script, const QString& database) {
@@ -73,6 +81,8 @@ db::ConnectParams TempDatabase::params() const {
     return p;
 }
 
-void TempDatabase::runScript(const QString& scriptPath) const { runIsql(scriptPath, m_path); }
+void TempDatabase::runScript(const QString& scriptPath) const {
+    runIsql(scriptPath, m_path);
+}
 
 } // namespace testdb

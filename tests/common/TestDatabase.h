@@ -33,8 +33,8 @@ private:
     QString m_path;
 };
 
-QString sourceDir();          // the project's root folder
-QString schemaPath();         // database/schema.sql
-QString demoPath();           // database/demo.sql
+QString sourceDir();  // the project's root folder
+QString schemaPath(); // database/schema.sql
+QString demoPath();   // database/demo.sql
 
 } // namespace testdb

@@ -12,10 +12,10 @@
 #include "controls/DbGrid.h"
 #include "controls/DbLabel.h"
 #include "controls/DbMemo.h"
-#include "data/Format.h"
 #include "controls/GridLayout.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
+#include "data/Format.h"
 #include "data/Values.h"
 
 #include <QAction>

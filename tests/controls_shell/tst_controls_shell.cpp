@@ -1,9 +1,9 @@
 // Formats, message boxes, the navigation bar and the banner text.
 
-#include "data/Format.h"
 #include "controls/MessageBox.h"
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
+#include "data/Format.h"
 
 #include <QAbstractButton>
 #include <QApplication>

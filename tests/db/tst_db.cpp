@@ -55,13 +55,12 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("plain") << "SELECT * FROM T WHERE ID = :ID"
                                << "SELECT * FROM T WHERE ID = ?" << QStringList{"ID"};
-        QTest::newRow("repeated") << "WHERE A = :x OR B = :X" << "WHERE A = ? OR B = ?"
-                                  << QStringList{"X", "X"};
+        QTest::newRow("repeated") << "WHERE A = :x OR B = :X"
+                                  << "WHERE A = ? OR B = ?" << QStringList{"X", "X"};
         QTest::newRow("inside quotes") << "WHERE N = ':NOT' AND M = :YES"
                                        << "WHERE N = ':NOT' AND M = ?" << QStringList{"YES"};
         QTest::newRow("doubled quote") << "WHERE N = 'it''s :NOT' AND M = :P"
-                                       << "WHERE N = 'it''s :NOT' AND M = ?"
-                                       << QStringList{"P"};
+                                       << "WHERE N = 'it''s :NOT' AND M = ?" << QStringList{"P"};
         QTest::newRow("comments") << "-- :A\nSELECT /* :B */ :C"
                                   << "-- :A\nSELECT /* :B */ ?" << QStringList{"C"};
         QTest::newRow("procedure args")
@@ -69,8 +68,8 @@ private slots:
             << "SELECT * FROM VIS_COMPONENTI (?, ?, ?)"
             << QStringList{"C_AZIENDA", "ANNO", "CODICE"};
         QTest::newRow("master link names")
-            << "WHERE C_AZIENDA = :MLNK_C_AZIENDA_0" << "WHERE C_AZIENDA = ?"
-            << QStringList{"MLNK_C_AZIENDA_0"};
+            << "WHERE C_AZIENDA = :MLNK_C_AZIENDA_0"
+            << "WHERE C_AZIENDA = ?" << QStringList{"MLNK_C_AZIENDA_0"};
     }
     void translateParams() {
         QFETCH(QString, sql);
@@ -141,12 +140,11 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<qint64>("code");
         QTest::newRow("primary key") << "INSERT INTO T (ID) VALUES (1)" << db::kUniqueKey;
-        QTest::newRow("unique index") << "INSERT INTO T (ID, NAME) VALUES (2, 'UNO')"
-                                      << db::kUniqueIndex;
-        QTest::newRow("foreign key on insert") << "INSERT INTO CHILD VALUES (1, 99)"
-                                               << db::kForeignKey;
-        QTest::newRow("foreign key on delete") << "DELETE FROM T WHERE ID = 3"
-                                               << db::kForeignKey;
+        QTest::newRow("unique index")
+            << "INSERT INTO T (ID, NAME) VALUES (2, 'UNO')" << db::kUniqueIndex;
+        QTest::newRow("foreign key on insert")
+            << "INSERT INTO CHILD VALUES (1, 99)" << db::kForeignKey;
+        QTest::newRow("foreign key on delete") << "DELETE FROM T WHERE ID = 3" << db::kForeignKey;
     }
     void errorCodes() {
         QFETCH(QString, sql);

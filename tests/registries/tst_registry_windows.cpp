@@ -294,9 +294,9 @@ private slots:
         while (model->canFetchMore(QModelIndex()))
             model->fetchMore(QModelIndex());
         QCOMPARE(model->rowCount(), ds->fetchedCount());
-        QCOMPARE(model->rowCount(),
-                 s.scalar("SELECT COUNT(*) FROM CLIENTI WHERE C_AZIENDA = 1 AND CODICE > 0")
-                     .toInt());
+        QCOMPARE(
+            model->rowCount(),
+            s.scalar("SELECT COUNT(*) FROM CLIENTI WHERE C_AZIENDA = 1 AND CODICE > 0").toInt());
         for (int r = 0; r < model->rowCount(); ++r)
             QVERIFY(!model->index(r, 0).data().toString().isEmpty());
         QCOMPARE(w->Griglia->currentIndex().row(), ds->currentRow());
