@@ -761,6 +761,15 @@ void Statement::execute() {
     m_pendingSingleton = hasOutput;
 }
 
+qint64 Statement::affectedRows() const {
+    if (!m_stmt)
+        return 0;
+    Status st;
+    const ISC_UINT64 n = m_stmt->getAffectedRecords(&st);
+    st.check();
+    return qint64(n);
+}
+
 bool Statement::fetch() {
     if (m_pendingSingleton) {
         m_pendingSingleton = false;
@@ -900,11 +909,12 @@ QList<Row> queryAll(Transaction& tr, const QString& sql,
     return rows;
 }
 
-void exec(Transaction& tr, const QString& sql, const QList<QPair<QString, QVariant>>& params) {
+qint64 exec(Transaction& tr, const QString& sql, const QList<QPair<QString, QVariant>>& params) {
     Statement s(tr, sql);
     for (const auto& p : params)
         s.bind(p.first, p.second);
     s.execute();
+    return s.affectedRows();
 }
 
 } // namespace db

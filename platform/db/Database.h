@@ -210,6 +210,9 @@ public:
     // Runs the statement. For a query this opens its cursor; rows then come
     // one by one from fetch(). EXECUTE PROCEDURE with outputs gives one row.
     void execute();
+    // Rows inserted, updated or deleted by the last execute() of an INSERT,
+    // UPDATE or DELETE (rows that triggers change besides are not counted).
+    qint64 affectedRows() const;
     bool fetch(); // false at the end (and the cursor is closed)
     void closeCursor();
     bool isSelect() const;
@@ -257,7 +260,9 @@ QString translateParams(const QString& sql, QStringList& names);
 // Convenience: runs one statement and returns all its rows.
 QList<Row> queryAll(Transaction& tr, const QString& sql,
                     const QList<QPair<QString, QVariant>>& params = {});
-// Runs a statement that returns no rows.
-void exec(Transaction& tr, const QString& sql, const QList<QPair<QString, QVariant>>& params = {});
+// Runs a statement that returns no rows; gives the rows it inserted, updated
+// or deleted.
+qint64 exec(Transaction& tr, const QString& sql,
+            const QList<QPair<QString, QVariant>>& params = {});
 
 } // namespace db

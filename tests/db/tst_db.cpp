@@ -34,6 +34,11 @@ private slots:
                      "BEGIN Y = X * 2; END");
         db::exec(tr, "CREATE PROCEDURE COUNT_TO (N INTEGER) RETURNS (I INTEGER) AS "
                      "BEGIN I = 1; WHILE (I <= N) DO BEGIN SUSPEND; I = I + 1; END END");
+        // Every change of a row of T writes two rows more elsewhere.
+        db::exec(tr, "CREATE TABLE TALLY (N INTEGER)");
+        db::exec(tr, "CREATE TRIGGER T_TALLY FOR T AFTER UPDATE AS BEGIN "
+                     "INSERT INTO TALLY (N) VALUES (NEW.ID); "
+                     "INSERT INTO TALLY (N) VALUES (NEW.ID); END");
         tr.commit();
     }
 
@@ -172,6 +177,28 @@ private slots:
             QVERIFY(e.isUserException());
             QCOMPARE(e.exceptionMessage(), QStringLiteral("Nella partita 12 mancano 3,50"));
         }
+    }
+
+    // What a data window checks after saving a row: a save that found no row
+    // (gone, or its key changed elsewhere) did nothing and must not pass for
+    // done. The rows a trigger writes besides do not count.
+    void affectedRows_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<qint64>("rows");
+        QTest::newRow("update of one row") << "UPDATE T SET NAME = 'X' WHERE ID = 2" << qint64(1);
+        QTest::newRow("update that finds nothing")
+            << "UPDATE T SET NAME = 'X' WHERE ID = 99" << qint64(0);
+        QTest::newRow("update of every row") << "UPDATE T SET QTY = 1" << qint64(3);
+        QTest::newRow("delete of one row") << "DELETE FROM T WHERE ID = 1" << qint64(1);
+        QTest::newRow("delete that finds nothing") << "DELETE FROM T WHERE ID = 99" << qint64(0);
+        QTest::newRow("insert") << "INSERT INTO T (ID) VALUES (4)" << qint64(1);
+    }
+    void affectedRows() {
+        QFETCH(QString, sql);
+        db::Transaction tr(m_conn);
+        for (int id = 1; id <= 3; ++id)
+            db::exec(tr, "INSERT INTO T (ID) VALUES (:ID)", {{"ID", id}});
+        QTEST(db::exec(tr, sql), "rows");
     }
 
     void autoCommitUndoesOnlyTheFailingStatement() {
