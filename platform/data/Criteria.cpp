@@ -138,6 +138,10 @@ CriterionResult parseCriterion(const QString& input, CriterionKind kind, const Q
                            .arg(label, text, expected);
         return result;
     };
+    // A comparison with nothing to compare to: for a text it would quietly
+    // take every row (">=") or none ("<").
+    if (explicitOp && rest.isEmpty() && kind == CriterionKind::Text)
+        return fail(QStringLiteral("un criterio completo: manca il testo da confrontare"));
 
     switch (kind) {
     case CriterionKind::Text:

@@ -2,7 +2,10 @@
 
 #include "Values.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
+#include <QSet>
 #include <QtDebug>
 
 namespace data {
@@ -11,6 +14,14 @@ namespace {
 
 // Rows fetched at a time while searching the rows for a locate or a prefix.
 constexpr int kScanBatch = 256;
+
+// A save or a delete whose key finds no row has done nothing.
+const QString kRowGoneOnSave = QStringLiteral(
+    "La registrazione non è più presente nell'archivio (è stata cancellata o modificata "
+    "altrove): le modifiche non sono state salvate.");
+const QString kRowGoneOnDelete = QStringLiteral(
+    "La registrazione non è più presente nell'archivio (è stata cancellata o modificata "
+    "altrove): non è stata cancellata.");
 
 QString upperName(const QString& name) {
     return name.trimmed().toUpper();
@@ -45,6 +56,10 @@ Dataset::~Dataset() {
     m_cursor.reset();
 }
 
+void Dataset::forgetDetail(Dataset* detail) {
+    m_details.removeIf([detail](const QPointer<Dataset>& d) { return !d || d == detail; });
+}
+
 // ------------------------------------------------------------------ settings
 
 void Dataset::setSql(const QString& sql) {
@@ -71,11 +86,18 @@ void Dataset::setGeneratorLinks(const QStringList& links) {
 }
 
 void Dataset::setMaster(Dataset* master) {
-    if (m_masterConnection)
-        disconnect(m_masterConnection);
+    for (const auto& c : m_masterConnections)
+        disconnect(c);
+    m_masterConnections.clear();
+    if (m_master)
+        m_master->forgetDetail(this);
     m_master = master;
-    if (master)
-        m_masterConnection = connect(master, &Dataset::afterScroll, this, &Dataset::onMasterScroll);
+    if (master) {
+        master->m_details.append(this);
+        m_masterConnections << connect(master, &Dataset::afterScroll, this,
+                                       &Dataset::onMasterScroll);
+        m_masterConnections << connect(master, &Dataset::afterPost, this, &Dataset::onMasterPosted);
+    }
 }
 
 void Dataset::setMasterLinks(const QStringList& links) {
@@ -184,7 +206,7 @@ void Dataset::setOrderingItems(const QStringList& columns) {
 void Dataset::setOrderingItemNo(int itemNo) {
     if (std::abs(itemNo) > m_orderingItems.size() || itemNo == m_orderingNo)
         return;
-    if (isOpen() && !checkBrowse())
+    if (isOpen() && (!checkBrowse() || !settleDetails(m_current)))
         return;
     m_orderingNo = itemNo;
     emit orderingChanged();
@@ -252,10 +274,42 @@ bool Dataset::isSearchable(const QString& column) const {
 }
 
 bool Dataset::isWritable(int index) const {
-    if (index < 0 || index >= columnCount() || !m_parts.ok || m_parts.mainIsProcedure)
-        return false;
-    const db::Column& c = m_columns[size_t(index)];
-    return !c.field.isEmpty() && c.relation == m_parts.mainTable;
+    return index >= 0 && size_t(index) < m_writable.size() && m_writable[size_t(index)];
+}
+
+// A column is written back when it is a column of the table after FROM as the
+// list names it: not the value of a sub-select or an expression, even one
+// that reads a column of that same table, and only once when two columns
+// read the same one.
+void Dataset::findWritable() {
+    const size_t n = m_columns.size();
+    m_writable.assign(n, false);
+    if (!m_parts.ok || m_parts.mainIsProcedure)
+        return;
+    std::vector<bool> plain(n, true);
+    const QList<SelectItem> items = selectItems(m_parts.select);
+    const auto stars = size_t(std::count(items.cbegin(), items.cend(), SelectItem::Star));
+    const auto others = size_t(items.size()) - stars;
+    if (!items.isEmpty() && (stars == 0 ? others == n : stars == 1 && others <= n)) {
+        size_t col = 0;
+        for (const SelectItem item : items) {
+            if (item == SelectItem::Star)
+                col += n - others; // the table's columns, all plain
+            else
+                plain[col++] = item == SelectItem::Column;
+        }
+    }
+    // Otherwise the list cannot be matched to the columns: every column of
+    // the table counts as its own.
+    QSet<QString> taken;
+    for (size_t i = 0; i < n; ++i) {
+        const db::Column& c = m_columns[i];
+        if (plain[i] && !c.field.isEmpty() && c.relation == m_parts.mainTable &&
+            !taken.contains(c.field)) {
+            m_writable[i] = true;
+            taken.insert(c.field);
+        }
+    }
 }
 
 // ------------------------------------------------------------------ running
@@ -390,6 +444,7 @@ bool Dataset::run(const Bookmark* target) {
             for (int i = int(cols.size()) - 1; i >= 0; --i)
                 m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
         }
+        findWritable();
         m_ranWith = linkValues();
         const bool linked = m_master && (!m_masterLinks.isEmpty() || !m_paramLinks.isEmpty());
         if (!linked || masterHasRow()) {
@@ -449,7 +504,7 @@ void Dataset::close() {
 }
 
 bool Dataset::refresh() {
-    if (!isOpen() || !checkBrowse())
+    if (!isOpen() || !checkBrowse() || !settleDetails(m_current))
         return false;
     const Bookmark bm = bookmark();
     const bool ok = run(&bm);
@@ -459,13 +514,50 @@ bool Dataset::refresh() {
 }
 
 QVariantList Dataset::linkValues() const {
+    return linkValuesAt(masterHasRow() ? m_master->currentRow() : -1);
+}
+
+QVariantList Dataset::linkValuesAt(int masterRow) const {
     QVariantList values;
-    values.append(masterHasRow());
+    const bool has = masterRow >= 0 && m_master && m_master->isOpen();
+    values.append(has);
+    auto valueOf = [&](const QString& column) {
+        return has ? m_master->value(masterRow, m_master->columnIndex(column)) : QVariant();
+    };
     for (const Link& l : m_masterLinks)
-        values.append(masterValue(l.master));
+        values.append(valueOf(l.master));
     for (const Link& l : m_paramLinks)
-        values.append(masterValue(l.master));
+        values.append(valueOf(l.master));
     return values;
+}
+
+// Before the master leaves its row (for `row`, or for a row not known yet
+// when -1): a detail that would then show other rows first saves the row
+// being typed, and drops a deletion mark or a search. False when a save
+// failed: the master stays where it is.
+bool Dataset::settleDetails(int row) {
+    for (const QPointer<Dataset>& d : QList<QPointer<Dataset>>(m_details)) {
+        if (!d || !d->isOpen())
+            continue;
+        if (row >= 0 && d->linkValuesAt(row) == d->m_ranWith)
+            continue;
+        // The detail runs again, and so do its own details.
+        if (!d->settleDetails(-1))
+            return false;
+        if (d->m_state != State::Browse && (d->isEditing() ? !d->post() : !d->cancel()))
+            return false;
+    }
+    return true;
+}
+
+void Dataset::cancelDetails() {
+    for (const QPointer<Dataset>& d : QList<QPointer<Dataset>>(m_details)) {
+        if (!d || !d->isOpen())
+            continue;
+        d->cancelDetails();
+        if (d->m_state != State::Browse)
+            d->cancel();
+    }
 }
 
 void Dataset::onMasterScroll() {
@@ -476,11 +568,24 @@ void Dataset::onMasterScroll() {
     // only throw away the user's place and any edit in progress.
     if (linkValues() == m_ranWith)
         return;
+    // The master saves what is typed here before it moves; a row still
+    // being typed now belongs to a master row that is gone or was never
+    // saved.
     if (m_state != State::Browse)
         cancel();
     run(nullptr);
     emit rowsReset();
     emit afterScroll();
+}
+
+void Dataset::onMasterPosted() {
+    // A saved master row whose linked values changed (its key edited, or
+    // given by the server) selects other rows.
+    if (isOpen() && m_state == State::Browse && linkValues() != m_ranWith) {
+        run(nullptr);
+        emit rowsReset();
+        emit afterScroll();
+    }
 }
 
 int Dataset::fetchMore(int count) {
@@ -607,6 +712,8 @@ bool Dataset::moveTo(int row) {
     if (row >= fetchedCount())
         fetchMore(row + 1 - fetchedCount());
     if (row >= fetchedCount())
+        return false;
+    if (row != m_current && !settleDetails(row))
         return false;
     return setCurrent(row);
 }
@@ -756,7 +863,7 @@ bool Dataset::edit() {
 bool Dataset::insert() {
     if (m_state == State::Insert)
         return true;
-    if (!canInsert() || !checkBrowse())
+    if (!canInsert() || !checkBrowse() || !settleDetails(-1))
         return false;
     std::vector<QVariant> buffer(static_cast<size_t>(columnCount()));
     try {
@@ -814,7 +921,7 @@ bool Dataset::insert() {
 bool Dataset::deleteRow() {
     if (m_state == State::Delete)
         return true;
-    if (!canDelete() || !checkBrowse())
+    if (!canDelete() || !checkBrowse() || !settleDetails(-1))
         return false;
     setState(State::Delete);
     return true;
@@ -842,6 +949,7 @@ bool Dataset::cancel() {
         emit afterCancel();
         return true;
     case State::Insert: {
+        cancelDetails();
         const int at = m_current;
         m_rows.erase(m_rows.begin() + at);
         m_buffer.clear();
@@ -879,6 +987,8 @@ bool Dataset::post() {
     emit flushRequested();
     if (m_aborted)
         return false;
+    if (isEditing() && !postMasterFirst())
+        return false;
     switch (m_state) {
     case State::Search:
         return postSearch();
@@ -891,6 +1001,26 @@ bool Dataset::post() {
     default:
         return true;
     }
+}
+
+// A row of a detail names its master row: while that master row is new, it
+// is saved first, and the row takes the linked values as saved.
+bool Dataset::postMasterFirst() {
+    if (!m_master || m_masterLinks.isEmpty() || m_master->state() != State::Insert)
+        return true;
+    if (!m_master->post())
+        return false;
+    if (m_state == State::Insert) {
+        for (const Link& l : m_masterLinks) {
+            const int idx = columnIndex(l.local);
+            if (idx < 0)
+                continue;
+            const db::Column& col = m_columns[size_t(idx)];
+            m_buffer[size_t(idx)] =
+                convertValue(masterValue(l.master), col.type, col.scale).value_or(QVariant());
+        }
+    }
+    return true;
 }
 
 QStringList Dataset::keyColumnNames() {
@@ -976,7 +1106,10 @@ bool Dataset::postEdit() {
                 .arg(quoteIdentifier(m_parts.mainTable), sets.join(QStringLiteral(", ")), where,
                      limitOne ? QStringLiteral(" ROWS 1") : QString());
         try {
-            db::exec(m_tr, sql, binds);
+            if (db::exec(m_tr, sql, binds) == 0) {
+                showError(kRowGoneOnSave);
+                return false;
+            }
         } catch (const db::Error& e) {
             report(e, Operation::Post);
             return false;
@@ -1008,12 +1141,32 @@ bool Dataset::postInsert() {
         binds.append({param, m_buffer[size_t(i)]});
     }
     const QString table = quoteIdentifier(m_parts.mainTable);
-    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(table, names.join(QStringLiteral(", ")),
-                                                   params.join(QStringLiteral(", ")));
+    QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(table, names.join(QStringLiteral(", ")),
+                                             params.join(QStringLiteral(", ")));
+    // The key as the server stored it: a trigger may have given it (a row
+    // sent without its code), and without it the row could not be read
+    // again, changed or deleted.
+    QList<int> keyCols;
+    QStringList returning;
+    for (const QString& k : keyColumnNames()) {
+        const int idx = columnIndex(k);
+        if (isWritable(idx)) {
+            keyCols.append(idx);
+            returning.append(quoteIdentifier(m_columns[size_t(idx)].field));
+        }
+    }
+    if (!returning.isEmpty())
+        sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
     try {
-        db::exec(m_tr, sql, binds);
+        db::Statement st(m_tr, sql);
+        for (const auto& b : binds)
+            st.bind(b.first, b.second);
+        st.execute();
+        if (!keyCols.isEmpty() && st.fetch())
+            for (int k = 0; k < keyCols.size(); ++k)
+                m_buffer[size_t(keyCols[k])] = st.value(k);
     } catch (const db::Error& e) {
         report(e, Operation::Post);
         return false;
@@ -1021,8 +1174,14 @@ bool Dataset::postInsert() {
     m_rows[size_t(m_current)] = Record{db::Row(), m_buffer};
     if (!m_allFetched) {
         QVariantList key;
-        for (const QString& k : keyColumnNames())
-            key.append(m_buffer[size_t(std::max(0, columnIndex(k)))]);
+        for (const QString& k : keyColumnNames()) {
+            const int idx = columnIndex(k);
+            if (idx < 0) {
+                key.clear();
+                break;
+            }
+            key.append(m_buffer[size_t(idx)]);
+        }
         if (!key.isEmpty())
             m_postedKeys.push_back(key);
     }
@@ -1048,7 +1207,10 @@ bool Dataset::postDelete() {
                             .arg(quoteIdentifier(m_parts.mainTable), where,
                                  limitOne ? QStringLiteral(" ROWS 1") : QString());
     try {
-        db::exec(m_tr, sql, binds);
+        if (db::exec(m_tr, sql, binds) == 0) {
+            showError(kRowGoneOnDelete);
+            return false;
+        }
     } catch (const db::Error& e) {
         report(e, Operation::Delete);
         return false;
@@ -1084,6 +1246,8 @@ bool Dataset::postSearch() {
         }
         applied.insert(it.key(), text);
     }
+    if (!settleDetails(-1))
+        return false;
     const QMap<QString, QString> previous = m_criteria;
     m_criteria = applied;
     if (!run(nullptr)) {

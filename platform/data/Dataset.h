@@ -276,6 +276,7 @@ private:
     enum class Operation { Open, Post, Delete, Other };
 
     bool run(const Bookmark* target);
+    void findWritable();
     void discardRows();
     bool masterHasRow() const;
     QVariant masterValue(const QString& column) const;
@@ -302,7 +303,13 @@ private:
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
     void onMasterScroll();
+    void onMasterPosted();
     QVariantList linkValues() const; // of the master row, for the links
+    QVariantList linkValuesAt(int masterRow) const;
+    bool settleDetails(int row);
+    void cancelDetails();
+    void forgetDetail(Dataset* detail);
+    bool postMasterFirst();
 
     db::Transaction& m_tr;
     QString m_sql;
@@ -313,7 +320,8 @@ private:
     bool m_keysResolved = false;
     QList<Link> m_generatorLinks;
     QPointer<Dataset> m_master;
-    QMetaObject::Connection m_masterConnection;
+    QList<QMetaObject::Connection> m_masterConnections;
+    QList<QPointer<Dataset>> m_details;
     QList<Link> m_masterLinks;
     QList<Link> m_paramLinks;
     QMap<QString, QVariant> m_params;
@@ -336,6 +344,7 @@ private:
     State m_state = State::Inactive;
     std::vector<db::Column> m_columns;
     QHash<QString, int> m_columnIndex;
+    std::vector<bool> m_writable; // by column: written back on a save
     std::unique_ptr<db::Statement> m_cursor;
     std::vector<Record> m_rows;
     bool m_allFetched = true;

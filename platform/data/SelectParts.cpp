@@ -225,6 +225,123 @@ SelectParts splitSelect(const QString& sql) {
     return p;
 }
 
+namespace {
+
+// A name as written: a plain identifier or a double-quoted one.
+bool readIdentifier(const QString& t, int& i) {
+    const int n = int(t.size());
+    if (i < n && t[i] == QLatin1Char('"')) {
+        for (++i; i < n; ++i) {
+            if (t[i] == QLatin1Char('"')) {
+                if (i + 1 < n && t[i + 1] == QLatin1Char('"')) {
+                    ++i;
+                    continue;
+                }
+                ++i;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (i >= n || !(t[i].isLetter() || t[i] == QLatin1Char('_')))
+        return false;
+    while (i < n && isIdentChar(t[i]))
+        ++i;
+    return true;
+}
+
+SelectItem classifyItem(const QString& item) {
+    const QString t = item.trimmed();
+    if (t == QLatin1String("*"))
+        return SelectItem::Star;
+    int i = 0;
+    const int n = int(t.size());
+    if (!readIdentifier(t, i))
+        return SelectItem::Expression;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        if (i < n && t[i] == QLatin1Char('*'))
+            return i + 1 == n ? SelectItem::Star : SelectItem::Expression;
+        if (!readIdentifier(t, i))
+            return SelectItem::Expression;
+    }
+    // What may follow a column: an alias, with or without AS.
+    auto skipSpace = [&] {
+        while (i < n && t[i].isSpace())
+            ++i;
+    };
+    skipSpace();
+    if (i == n)
+        return SelectItem::Column;
+    const int start = i;
+    if (!readIdentifier(t, i))
+        return SelectItem::Expression;
+    if (t.mid(start, i - start).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0) {
+        skipSpace();
+        if (!readIdentifier(t, i))
+            return SelectItem::Expression;
+    }
+    skipSpace();
+    return i == n ? SelectItem::Column : SelectItem::Expression;
+}
+
+} // namespace
+
+QList<SelectItem> selectItems(const QString& select) {
+    QString list = select.trimmed();
+    if (!list.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return {};
+    list = list.mid(6);
+    const QList<Word> words = topLevelWords(list);
+    if (!words.isEmpty()) {
+        const QString& w = words.first().upper;
+        if (w == QLatin1String("DISTINCT") || w == QLatin1String("FIRST") ||
+            w == QLatin1String("SKIP") || w == QLatin1String("ALL"))
+            return {};
+    }
+    // Cut at the commas outside parentheses, quotes and comments; comments
+    // count as blanks.
+    QList<SelectItem> items;
+    QString item;
+    int depth = 0;
+    const int n = int(list.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = list[i];
+        if (c == QLatin1Char(',') && depth == 0) {
+            items.append(classifyItem(item));
+            item.clear();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int from = i;
+            for (++i; i < n; ++i) {
+                if (list[i] == c) {
+                    if (i + 1 < n && list[i + 1] == c) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            item += list.mid(from, i - from + 1);
+        } else if (c == QLatin1Char('-') && i + 1 < n && list[i + 1] == QLatin1Char('-')) {
+            while (i + 1 < n && list[i + 1] != QLatin1Char('\n'))
+                ++i;
+            item += QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && i + 1 < n && list[i + 1] == QLatin1Char('*')) {
+            const int close = int(list.indexOf(QLatin1String("*/"), i + 2));
+            i = close < 0 ? n - 1 : close + 1;
+            item += QLatin1Char(' ');
+        } else {
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            item += c;
+        }
+    }
+    items.append(classifyItem(item));
+    return items;
+}
+
 QString normalizeIdentifier(const QString& name) {
     const QString t = name.trimmed();
     if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {

@@ -7,6 +7,7 @@
 // comments count, so sub-selects in the column list or in the conditions stay
 // whole.
 
+#include <QList>
 #include <QString>
 
 namespace data {
@@ -30,6 +31,15 @@ struct SelectParts {
 };
 
 SelectParts splitSelect(const QString& sql);
+
+// What one item of a column list gives: every column of a table ("*",
+// "T.*"), one column of a table as it stands ("NAME", "T.NAME AS N"), or the
+// value of an expression (a sub-select, a sum, a constant).
+enum class SelectItem { Star, Column, Expression };
+// The items of the column list of `select` ("SELECT" and the list), in order;
+// empty when the list cannot be read item by item (it begins with DISTINCT,
+// FIRST or SKIP).
+QList<SelectItem> selectItems(const QString& select);
 
 // An identifier as the server stores it: upper case unless written in double
 // quotes (then without them).

@@ -91,6 +91,35 @@ private slots:
         QVERIFY(!data::splitSelect("SELECT A FROM X UNION SELECT B FROM Y").ok);
     }
 
+    // Which columns of a list are the table's own, as a data window decides
+    // what it writes back: star, plain column or expression, item by item.
+    void selectItems_data() {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("every column") << "SELECT *"
+                                      << "*";
+        QTest::newRow("table's columns and sub-selects")
+            << "SELECT PARTITE_FIGLI.*,\n(SELECT PARTITE.DATA FROM PARTITE WHERE "
+               "PARTITE.CODICE = PARTITE_FIGLI.C_PARTITA AND PARTITE.ANNO = 1) AS DATA"
+            << "* E";
+        QTest::newRow("columns, renamed or not")
+            << "SELECT CODICE, T.DESCR AS D, \"Mixed\" M, X.\"Q\"\"Q\""
+            << "C C C C";
+        QTest::newRow("expressions") << "SELECT A || 'x, y', COUNT(*), 1 AS ONE, A + B C"
+                                     << "E E E E";
+        QTest::newRow("comments are blanks") << "SELECT A /* the code, first */, -- more, later\n B"
+                                             << "C C";
+        QTest::newRow("a keyword before the list") << "SELECT DISTINCT A, B"
+                                                   << "";
+    }
+    void selectItems() {
+        QFETCH(QString, select);
+        QStringList got;
+        for (const data::SelectItem i : data::selectItems(select))
+            got << (i == data::SelectItem::Star ? "*" : i == data::SelectItem::Column ? "C" : "E");
+        QTEST(got.join(' '), "items");
+    }
+
     void criterionSql_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
@@ -154,6 +183,11 @@ private slots:
         QTest::newRow("decimal in an integer")
             << "12,5" << int(CriterionKind::Integer) << "non è un numero intero";
         QTest::newRow("operator alone") << ">" << int(CriterionKind::Decimal) << "non è un numero";
+        QTest::newRow("operator alone on a text")
+            << ">=" << int(CriterionKind::Text) << "manca il testo da confrontare";
+        QTest::newRow("less than nothing on a text")
+            << "<" << int(CriterionKind::Text) << "manca il testo da confrontare";
+        QTest::newRow("operator alone on a date") << "<=" << int(CriterionKind::Date) << "una data";
         QTest::newRow("no such date")
             << "31/02/2005" << int(CriterionKind::Date) << "non è una data";
         QTest::newRow("flag other than S/N") << "X" << int(CriterionKind::Flag) << "S oppure N";

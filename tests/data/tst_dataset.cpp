@@ -81,6 +81,13 @@ private slots:
         db::exec(tr, "CREATE GENERATOR GEN_LINE");
         db::exec(tr, "CREATE TABLE NOKEY (A INTEGER, B VARCHAR(10))");
         db::exec(tr, "CREATE EXCEPTION ERR_ART 'Rifiutato'");
+        // Rows that the server numbers and completes by itself.
+        db::exec(tr, "CREATE TABLE AUTO (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
+                     "LEN INTEGER)");
+        db::exec(tr, "CREATE GENERATOR GEN_AUTO");
+        db::exec(tr, "CREATE TRIGGER AUTO_BIU FOR AUTO BEFORE INSERT OR UPDATE AS BEGIN "
+                     "IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR GEN_AUTO; "
+                     "NEW.LEN = CHAR_LENGTH(NEW.NAME); END");
         db::exec(tr, "CREATE TRIGGER ART_NEG FOR ART BEFORE INSERT OR UPDATE AS BEGIN "
                      "IF (NEW.QTY < 0) THEN EXCEPTION ERR_ART 'Nell''articolo ' || NEW.ID || "
                      "' mancano ' || (-NEW.QTY); END");
@@ -101,6 +108,7 @@ private slots:
         db::exec(*m_tr, "DELETE FROM HEAD");
         db::exec(*m_tr, "DELETE FROM ART");
         db::exec(*m_tr, "DELETE FROM NOKEY");
+        db::exec(*m_tr, "DELETE FROM AUTO");
         m_tr.reset();
     }
 
@@ -313,6 +321,135 @@ private slots:
         QCOMPARE(ids(*ds), (QList<qint64>{1, 3, 4, 5}));
     }
 
+    // A row sent without its key gets one from a trigger: the dataset reads
+    // it back, with what the triggers computed, and can save the row again.
+    void rowKeyedByTheServerIsReadBackAndSavedAgain() {
+        db::exec(*m_tr, "SET GENERATOR GEN_AUTO TO 40");
+        db::exec(*m_tr, "INSERT INTO AUTO (NAME) VALUES ('PRIMA')");
+        Dataset ds(*m_tr);
+        ds.setSql("SELECT *\nFROM AUTO\nFOR UPDATE");
+        ds.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
+        QVERIFY(ds.open());
+        QVERIFY(ds.insert());
+        QVERIFY(ds.setText("NAME", "UVA"));
+        QVERIFY(ds.post());
+        QCOMPARE(ds.value("ID").toLongLong(), 42);
+        QCOMPARE(ds.value("LEN").toLongLong(), 3);
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText("NAME", "MELONE"));
+        QVERIFY(ds.post());
+        QCOMPARE(ds.value("LEN").toLongLong(), 6);
+        QCOMPARE(count("SELECT COUNT(*) FROM AUTO WHERE ID = 42 AND NAME = 'MELONE'"), 1);
+        QVERIFY(ds.deleteRow());
+        QVERIFY(ds.post());
+        QCOMPARE(count("SELECT COUNT(*) FROM AUTO"), 1);
+        QVERIFY(m_shown.isEmpty());
+    }
+
+    // A save whose key finds no row (deleted or renumbered elsewhere since it
+    // was read) has written nothing: it is not taken for done.
+    void saveThatFindsNoRowIsNotDone_data() {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<qint64>("rowsLeft");
+        QTest::newRow("edit of a deleted row") << "DELETE FROM ART WHERE ID = 2" << false << 4ll;
+        QTest::newRow("edit of a renumbered row")
+            << "UPDATE ART SET ID = 20 WHERE ID = 2" << false << 5ll;
+        QTest::newRow("delete of a deleted row") << "DELETE FROM ART WHERE ID = 2" << true << 4ll;
+        QTest::newRow("delete of a renumbered row")
+            << "UPDATE ART SET ID = 20 WHERE ID = 2" << true << 5ll;
+    }
+    void saveThatFindsNoRowIsNotDone() {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, deleting);
+        addFive();
+        auto ds = articles();
+        QVERIFY(ds->open());
+        QVERIFY(ds->locate("ID", {2}));
+        db::Transaction other(m_conn, db::TransactionOptions{true});
+        db::exec(other, elsewhere);
+        QSignalSpy posted(ds.get(), &Dataset::afterPost);
+        if (deleting) {
+            QVERIFY(ds->deleteRow());
+        } else {
+            QVERIFY(ds->edit());
+            QVERIFY(ds->setText("NAME", "CAMBIATO"));
+        }
+        QVERIFY(!ds->post());
+        QCOMPARE(ds->state(), deleting ? State::Delete : State::Edit);
+        QCOMPARE(posted.size(), 0);
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown[0].contains("non è più presente nell'archivio"), qPrintable(m_shown[0]));
+        QTEST(count("SELECT COUNT(*) FROM ART"), "rowsLeft");
+        QCOMPARE(count("SELECT COUNT(*) FROM ART WHERE NAME = 'CAMBIATO'"), 0);
+        QVERIFY(ds->cancel());
+        QVERIFY(ds->refresh());
+    }
+
+    // Only what the list takes from the table as it stands is written back: a
+    // sub-select that reads the same table, even under a column's own name,
+    // is shown and never saved.
+    void onlyTheTablesOwnColumnsAreWritable_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("writable");
+        const QString first = "(SELECT L2.DESCR FROM LINE L2 WHERE L2.HEAD_CODE = LINE.HEAD_CODE "
+                              "AND L2.CODICE = 1)";
+        QTest::newRow("every column")
+            << "SELECT * FROM LINE" << QStringList{"HEAD_CODE", "CODICE", "DESCR", "DONE"};
+        QTest::newRow("sub-select of the same table")
+            << "SELECT LINE.*, " + first + " AS FIRST_DESCR FROM LINE FOR UPDATE"
+            << QStringList{"HEAD_CODE", "CODICE", "DESCR", "DONE"};
+        QTest::newRow("sub-select under a column's name")
+            << "SELECT " + first + " AS DESCR, LINE.* FROM LINE"
+            << QStringList{"HEAD_CODE", "CODICE", "DESCR", "DONE"};
+        QTest::newRow("renamed columns") << "SELECT CODICE AS N, LINE.DESCR D, HEAD_CODE FROM LINE"
+                                         << QStringList{"N", "D", "HEAD_CODE"};
+        QTest::newRow("one column twice")
+            << "SELECT CODICE, DESCR, DESCR AS AGAIN, HEAD_CODE FROM LINE"
+            << QStringList{"CODICE", "DESCR", "HEAD_CODE"};
+    }
+    void onlyTheTablesOwnColumnsAreWritable() {
+        QFETCH(QString, sql);
+        Dataset ds(*m_tr);
+        ds.setSql(sql);
+        QVERIFY(ds.open());
+        QStringList got;
+        for (int i = 0; i < ds.columnCount(); ++i)
+            if (ds.isWritable(i))
+                got << ds.columnName(i);
+        QTEST(got, "writable");
+    }
+
+    void subSelectValueIsNeverSaved() {
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'PRIMA')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 2, 'SECONDA')");
+        db::exec(*m_tr, "SET GENERATOR GEN_LINE TO 100");
+        Dataset ds(*m_tr);
+        ds.setSql("SELECT LINE.*, (SELECT L2.DESCR FROM LINE L2 WHERE L2.HEAD_CODE = "
+                  "LINE.HEAD_CODE AND L2.CODICE = 1) AS FIRST_DESCR\nFROM LINE\nFOR UPDATE");
+        ds.setGeneratorLinks({"CODICE=GEN_LINE"});
+        ds.setOrderingItems({"CODICE"});
+        ds.setOrderingItemNo(1);
+        ds.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate("CODICE", {2}));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText("FIRST_DESCR", "SCRITTA"));
+        QVERIFY(ds.setText("DESCR", "CAMBIATA"));
+        QVERIFY(ds.post());
+        QCOMPARE(ds.text("FIRST_DESCR"), "PRIMA"); // read again: what the sub-select gives
+        QVERIFY(ds.insert());
+        QVERIFY(ds.setValue("HEAD_CODE", 1));
+        QVERIFY(ds.setText("FIRST_DESCR", "SCRITTA"));
+        QVERIFY2(ds.post(), qPrintable(m_shown.join('\n')));
+        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE DESCR = 'SCRITTA'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE CODICE = 1 AND DESCR = 'PRIMA'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE CODICE = 2 AND DESCR = 'CAMBIATA'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE"), 3);
+    }
+
     void tableWithoutKeyIsWrittenByItsValues() {
         db::exec(*m_tr, "INSERT INTO NOKEY (A, B) VALUES (1, 'X')");
         db::exec(*m_tr, "INSERT INTO NOKEY (A, B) VALUES (1, 'X')");
@@ -336,7 +473,7 @@ private slots:
 
     // Reading the master again, or moving it to a row with the same linked
     // value, leaves the detail where it was, edit included; a real change of
-    // the linked value drops the edit and shows the new rows.
+    // the linked value saves the edit first and shows the new rows.
     void detailRunsAgainOnlyWhenTheLinkedValueChanges() {
         db::exec(*m_tr, "INSERT INTO HEAD (CODE, TITLE) VALUES (1, 'UNO')");
         db::exec(*m_tr, "INSERT INTO HEAD (CODE, TITLE) VALUES (2, 'DUE')");
@@ -360,7 +497,105 @@ private slots:
         QVERIFY(head.next());
         QCOMPARE(lines.state(), State::Browse);
         QCOMPARE(lines.text("DESCR"), "B");
-        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE DESCR = 'IN CORSO'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE CODICE = 1 AND DESCR = 'IN CORSO'"), 1);
+    }
+
+    // A detail row that cannot be saved keeps the master on its row: moving
+    // on would throw away what was typed.
+    void detailRowThatCannotBeSavedKeepsTheMaster() {
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (2)");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'A')");
+        Dataset head(*m_tr);
+        head.setSql("SELECT * FROM HEAD");
+        head.setOrderingItems({"CODE"});
+        head.setOrderingItemNo(1);
+        Dataset lines(*m_tr);
+        lines.setSql("SELECT *\nFROM LINE\nFOR UPDATE");
+        lines.setMaster(&head);
+        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        lines.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
+        QVERIFY(head.open());
+        QVERIFY(lines.open());
+        const QString tooLong(30, QChar('X')); // the column holds 20
+        QVERIFY(lines.edit());
+        QVERIFY(lines.setText("DESCR", tooLong));
+        QVERIFY(!head.next());
+        QCOMPARE(head.value("CODE").toLongLong(), 1);
+        QCOMPARE(lines.state(), State::Edit);
+        QCOMPARE(lines.text("DESCR"), tooLong);
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(!head.insert());
+        QCOMPARE(head.state(), State::Browse);
+        QVERIFY(lines.setText("DESCR", "CORTA"));
+        QVERIFY(head.next());
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE DESCR = 'CORTA'"), 1);
+    }
+
+    // A row of a detail names its master row: while that master row is new
+    // and unsaved, saving the detail row saves the master row first; giving
+    // the new master row up gives up the detail row made for it.
+    void detailRowOfANewMasterRow() {
+        Dataset head(*m_tr);
+        head.setSql("SELECT * FROM HEAD FOR UPDATE");
+        head.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
+        Dataset lines(*m_tr);
+        lines.setSql("SELECT *\nFROM LINE\nFOR UPDATE");
+        lines.setMaster(&head);
+        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        lines.setGeneratorLinks({"CODICE=GEN_LINE"});
+        lines.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
+        QVERIFY(head.open());
+        QVERIFY(lines.open());
+
+        QVERIFY(head.insert());
+        QVERIFY(head.setValue("CODE", 7));
+        QVERIFY(lines.insert());
+        QCOMPARE(lines.value("HEAD_CODE").toLongLong(), 7);
+        QVERIFY(lines.setText("DESCR", "PRIMA RIGA"));
+        QSignalSpy headPosted(&head, &Dataset::afterPost);
+        QVERIFY(lines.post());
+        QCOMPARE(headPosted.size(), 1);
+        QCOMPARE(head.state(), State::Browse);
+        QCOMPARE(lines.state(), State::Browse);
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE HEAD_CODE = 7 AND DESCR = 'PRIMA RIGA'"),
+                 1);
+
+        QVERIFY(head.insert());
+        QVERIFY(head.setValue("CODE", 8));
+        QVERIFY(lines.insert());
+        QVERIFY(lines.setText("DESCR", "MAI SALVATA"));
+        QVERIFY(head.cancel());
+        QCOMPARE(lines.state(), State::Browse);
+        QCOMPARE(head.value("CODE").toLongLong(), 7);
+        lines.fetchAll();
+        QCOMPARE(lines.fetchedCount(), 1);
+        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM HEAD"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE"), 1);
+    }
+
+    // A master row saved with other linked values (here the text the detail
+    // rows are matched on) shows the detail rows of its new values.
+    void savedMasterRowShowsItsNewDetailRows() {
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE, TITLE) VALUES (1, 'UNO')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'UNO')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 2, 'DUE')");
+        Dataset head(*m_tr);
+        head.setSql("SELECT * FROM HEAD FOR UPDATE");
+        Dataset lines(*m_tr);
+        lines.setSql("SELECT *\nFROM LINE");
+        lines.setMaster(&head);
+        lines.setMasterLinks({"DESCR=HEAD.TITLE"});
+        QVERIFY(head.open());
+        QVERIFY(lines.open());
+        QCOMPARE(lines.value("CODICE").toLongLong(), 1);
+        QVERIFY(head.edit());
+        QVERIFY(head.setText("TITLE", "DUE"));
+        QVERIFY(head.post());
+        QCOMPARE(lines.value("CODICE").toLongLong(), 2);
+        lines.fetchAll();
+        QCOMPARE(lines.fetchedCount(), 1);
     }
 
     void masterLinksFollowTheMasterAndFillNewRows() {
