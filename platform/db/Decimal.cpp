@@ -65,6 +65,9 @@ std::optional<Decimal> Decimal::parse(const QString& input) {
     int scale = 0;
     bool seenSeparator = false;
     bool seenDigit = false;
+    // Decimal places beyond what 64 bits hold are rounded away (by the first
+    // one dropped) rather than refusing the number.
+    int dropped = -1;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
@@ -76,13 +79,24 @@ std::optional<Decimal> Decimal::parse(const QString& input) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
         seenDigit = true;
-        if (__builtin_mul_overflow(units, qint64(10), &units) ||
-            __builtin_add_overflow(units, qint64(c.unicode() - '0'), &units))
-            return std::nullopt;
+        const int digit = c.unicode() - '0';
+        if (dropped >= 0)
+            continue;
+        qint64 next;
+        if (__builtin_mul_overflow(units, qint64(10), &next) ||
+            __builtin_add_overflow(next, qint64(digit), &next)) {
+            if (!seenSeparator)
+                return std::nullopt;
+            dropped = digit;
+            continue;
+        }
+        units = next;
         if (seenSeparator)
             ++scale;
     }
     if (!seenDigit)
+        return std::nullopt;
+    if (dropped >= 5 && __builtin_add_overflow(units, qint64(1), &units))
         return std::nullopt;
     return Decimal(negative ? -units : units, scale);
 }

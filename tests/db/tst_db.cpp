@@ -124,6 +124,48 @@ private slots:
         tr.commit();
     }
 
+    // Text typed into a quantity: exact, with either separator; places beyond
+    // what the number can hold are rounded away, while a whole part too large
+    // or anything that is not a number gives nothing.
+    void decimalParse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // empty: not a number
+        QTest::newRow("comma") << "12,345"
+                               << "12.345";
+        QTest::newRow("signs and blanks") << " -0,5 "
+                                          << "-0.5";
+        QTest::newRow("plus") << "+3"
+                              << "3";
+        QTest::newRow("many zero places") << "1,000000000000000000001"
+                                          << "1.000000000000000000";
+        QTest::newRow("many places rounded up") << "0,12345678901234567895"
+                                                << "0.1234567890123456790";
+        QTest::newRow("many places of a negative") << "-2,50000000000000000009"
+                                                   << "-2.500000000000000000";
+        QTest::newRow("largest whole part") << "9223372036854775807"
+                                            << "9223372036854775807";
+        QTest::newRow("whole part too large") << "99999999999999999999"
+                                              << "";
+        QTest::newRow("rounding past the largest") << "9223372036854775807,9"
+                                                   << "";
+        QTest::newRow("two separators") << "1,2,3"
+                                        << "";
+        QTest::newRow("separator alone") << ","
+                                         << "";
+        QTest::newRow("exponent") << "1e5"
+                                  << "";
+        QTest::newRow("two signs") << "--1"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void decimalParse() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const auto d = Decimal::parse(text);
+        QCOMPARE(d ? d->toString() : QString(), expected);
+    }
+
     void decimalsFromText() {
         db::Transaction tr(m_conn);
         // The program's number format uses a comma; parsing is exact either way.
