@@ -458,7 +458,15 @@ bool Dataset::run(const Bookmark* target) {
         return false;
     }
     m_quiet = true;
+    // Some conditions fail only on the first row (a criterion too long for
+    // its comparison): the statement did not run.
+    m_fetchFailed = false;
     fetchMore(1);
+    if (m_fetchFailed) {
+        m_quiet = false;
+        discardRows();
+        return false;
+    }
     int row = -1;
     if (target && target->isValid()) {
         if (!target->key.isEmpty()) {
@@ -628,6 +636,7 @@ int Dataset::fetchMore(int count) {
     } catch (const db::Error& e) {
         m_cursor.reset();
         m_allFetched = true;
+        m_fetchFailed = true;
         report(e, Operation::Other);
     }
     if (added > 0 && !m_quiet)

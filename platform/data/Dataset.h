@@ -354,6 +354,7 @@ private:
     std::vector<QVariant> m_buffer;
     bool m_modified = false;
     bool m_aborted = false;
+    bool m_fetchFailed = false;             // a fetch reported an error since it was cleared
     bool m_quiet = false;                   // no row signals while a run rebuilds the rows
     std::vector<QVariantList> m_postedKeys; // rows inserted here while the cursor is open
 

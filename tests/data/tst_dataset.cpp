@@ -843,6 +843,28 @@ private slots:
         QCOMPARE(ids(*ds), (QList<qint64>{1, 3}));
     }
 
+    // A criterion that the server refuses only when it reads the first row
+    // is a search that did not run: the dataset keeps searching, and the
+    // criteria in force and their rows stay.
+    void criterionRefusedOnTheFirstRowKeepsSearching() {
+        addFive();
+        auto ds = articles();
+        QVERIFY(ds->open());
+        QVERIFY(ds->search());
+        QVERIFY(ds->setText("NAME", "mele"));
+        QVERIFY(ds->post());
+        QVERIFY(ds->search());
+        QVERIFY(ds->setText("NAME", QString(2000, QChar('A'))));
+        QSignalSpy posted(ds.get(), &Dataset::afterPost);
+        QVERIFY(!ds->post());
+        QCOMPARE(ds->state(), State::Search);
+        QCOMPARE(posted.size(), 0);
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(ds->cancel());
+        QCOMPARE(ds->criterion("NAME"), "mele");
+        QCOMPARE(ids(*ds), (QList<qint64>{1, 3}));
+    }
+
     void searchingAgainShowsAndClearsTheCriteria() {
         addFive();
         auto ds = articles();
