@@ -67,9 +67,12 @@ std::optional<QList<GridColumn>> readGridLayout(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxFileSize)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
         return std::nullopt;
+    // A file saved by a text editor may begin with a byte order mark.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     return parseGridColumns(QString::fromUtf8(bytes).split(QLatin1Char('\n')));
 }
 

@@ -518,6 +518,29 @@ private slots:
         QCOMPARE(m_w->grid->columnList().value(1).width, 60);
     }
 
+    // The same list written by hand or by another editor reads the same.
+    void editedLayoutFileIsRead_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("as written") << QByteArray("NAME=WIDTH=90\nQTY\n");
+        QTest::newRow("windows line ends") << QByteArray("NAME=WIDTH=90\r\nQTY\r\n");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFNAME=WIDTH=90\nQTY\n");
+        QTest::newRow("blanks and empty lines")
+            << QByteArray("\n  name = WIDTH = 90 ;\n\n QTY\n\n");
+        QTest::newRow("no last line end") << QByteArray("NAME=WIDTH=90\nQTY");
+    }
+    void editedLayoutFileIsRead() {
+        QFETCH(QByteArray, content);
+        const QString path = m_dir.filePath("Scritto.grd");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        const auto cols = controls::readGridLayout(path);
+        QVERIFY(cols);
+        QCOMPARE(*cols, (QList<controls::GridColumn>{{"NAME", 90}, {"QTY", -1}}));
+    }
+
     void layoutLinesKeepOtherSettingsOut() {
         const auto cols =
             controls::parseGridColumns({"nominativo=WIDTH=236;TITLE=Nome", "SIGLA", ""});
