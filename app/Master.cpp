@@ -5,6 +5,7 @@
 #include "Icons.h"
 #include "SelezioneAziendaAnno.h"
 #include "Settings.h"
+#include "Signals.h"
 
 #include "controls/DataSource.h"
 #include "controls/MessageBox.h"
@@ -13,8 +14,10 @@
 #include "data/Dataset.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -351,7 +355,9 @@ void TfrmMaster::ApriArchivio() {
         return;
     try {
         Conn.open(ConnBeforeConnect());
+        installTerminationHandler();
     } catch (const std::exception&) {
+        installTerminationHandler();
         controls::messageBox(
             QStringLiteral("Impossibile connettersi all'archivio del programma!!!"),
             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
@@ -588,8 +594,29 @@ bool TfrmMaster::childrenMayClose() {
     return true;
 }
 
+void TfrmMaster::endBySignal() {
+    m_endingBySignal = true;
+    // Menus and dialogs run loops of their own: they end first, and the code
+    // that opened them carries on with a "no" or a cancel.
+    for (QWidget* popup = QApplication::activePopupWidget(); popup;
+         popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (popup == QApplication::activePopupWidget())
+            break;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    QTimer::singleShot(0, this, [this] {
+        if (qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            endBySignal(); // that code opened another one
+        else
+            close();
+    });
+}
+
 void TfrmMaster::closeEvent(QCloseEvent* event) {
-    if (!childrenMayClose()) {
+    if (!m_endingBySignal && !childrenMayClose()) {
         event->ignore();
         return;
     }
@@ -599,11 +626,13 @@ void TfrmMaster::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMaster::FormClose() {
-    // The children agreed to close: close them now, before the connection
-    // their transactions live on.
+    // The children agreed to close (or a signal ends the program, and then
+    // nobody is asked): they go now, before the connection their
+    // transactions live on.
     const QList<QMdiSubWindow*> children = childWindows();
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        (*it)->close();
+        if (!m_endingBySignal)
+            (*it)->close();
         delete *it;
     }
     if (m_help)

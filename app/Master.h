@@ -100,6 +100,14 @@ public:
     QAction* mnuAiuto = nullptr;
     QAction* mnuAbout = nullptr;
 
+    // Ends the program because a signal from outside asked for it: every
+    // dialog, message box and menu open gives up, and the window closes
+    // without asking the child windows, whose unsaved work is dropped and
+    // whose grid layouts are not written. The close itself runs from the
+    // event loop, after the code that had opened a dialog has carried on.
+    void endBySignal();
+    bool endingBySignal() const { return m_endingBySignal; }
+
     // The printing subsystem sets here what makes its own preview the
     // preview of every report; the main window runs it once when created.
     static void setPreviewInstaller(std::function<void(TfrmMaster*)> installer);
@@ -153,6 +161,7 @@ private:
     bool m_navigationBusy = false;
     bool m_restoreBusy = false;
     bool m_shownOnce = false;
+    bool m_endingBySignal = false;
     qint64 m_storedCompany = 0;
     qint64 m_storedYear = 0;
 };

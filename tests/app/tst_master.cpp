@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 const QString kNoArchive = QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
@@ -277,6 +279,51 @@ private slots:
         QVERIFY(m.close());
         QCOMPARE(closed.size(), 1);
         QVERIFY(!app::frmClienti && !app::frmFornitori && !app::frmPosizioni);
+    }
+
+    void aSignalEndsTheProgram_data() {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void aSignalEndsTheProgram() {
+        QFETCH(int, sig);
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        QSignalSpy closed(&m, &app::TfrmMaster::closed);
+        m.show();
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+        // A window that would refuse the user is not even asked.
+        static_cast<Child*>(app::frmFornitori.data())->refuse = true;
+        spy.clear();
+
+        ::raise(sig);
+        QVERIFY(closed.wait());
+        QVERIFY(!m.isVisible());
+        QVERIFY(m_closeLog.isEmpty());
+        QVERIFY(!app::frmClienti && !app::frmFornitori);
+        QVERIFY(m.childWindows().isEmpty());
+        QVERIFY(spy.shown().isEmpty());
+    }
+
+    void aSignalEndsAnOpenDialogFirst() {
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        QSignalSpy closed(&m, &app::TfrmMaster::closed);
+        m.show();
+        bool dialogWasOpen = false;
+        QTimer::singleShot(0, this, [&] {
+            dialogWasOpen =
+                qobject_cast<app::TfrmSelezioneAziendaAnno*>(QApplication::activeModalWidget());
+            ::raise(SIGTERM);
+        });
+        // Returns once the signal has ended the dialog.
+        m.mnuSelezioneAziendaAnno->trigger();
+        QVERIFY(dialogWasOpen);
+        QVERIFY(!app::frmSelezioneAziendaAnno->isVisible());
+        QVERIFY(closed.count() == 1 || closed.wait());
+        QVERIFY(!m.isVisible());
     }
 
     void windowsMenuArrangesTheChildren() {

@@ -38,6 +38,7 @@ public:
     app::TfrmMaster& master() { return *m_master; }
     controls::MessageSpy& spy() { return m_spy; }
     QString folder() const { return m_archive.folder(); }
+    db::ConnectParams archiveParams() const { return m_archive.params(); }
 
     // Clicks the navigation item of the kind and returns its window.
     QWidget* open(app::ChildKind kind);

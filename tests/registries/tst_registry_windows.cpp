@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace regtest;
 using app::ChildKind;
 using registries::RegistryWindow;
@@ -487,6 +489,45 @@ private slots:
         QVERIFY(s.closeProgram());
         QVERIFY(!app::frmClienti);
         QCOMPARE(s.spy().count(kPending), 2);
+    }
+
+    // A signal from outside ends the program whatever the windows hold: no
+    // window is asked, the row being typed is dropped, no layout file is
+    // written, the working company and year are kept and the archive closed.
+    void aSignalEndsTheProgramWithWorkPending() {
+        Session s;
+        QSignalSpy closed(&s.master(), &app::TfrmMaster::closed);
+        const QString ini = s.folder() + "/Opzioni.INI";
+        auto* clienti = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        s.key(Qt::Key_F3);
+        QTest::keyClicks(clienti->IB_Edit1, "mai salvato");
+        auto* aziende = s.open<registries::TfrmAziende>(ChildKind::Aziende);
+        aziende->PageControl1->setCurrentWidget(aziende->tsAnni);
+        aziende->Anni->insert();
+        aziende->Aziende->edit();
+        QCOMPARE(clienti->Clienti->state(), State::Insert);
+        QVERIFY(!QFile::exists(ini));
+
+        ::raise(SIGTERM);
+        QVERIFY(closed.wait());
+        flushDeletes();
+        QVERIFY(!s.master().isVisible());
+        QVERIFY(!app::frmClienti && !app::frmAziende);
+        QVERIFY(s.spy().shown().isEmpty());
+        QVERIFY(!s.master().Conn.isOpen());
+        QCOMPARE(s.scalar("SELECT COUNT(*) FROM CLIENTI WHERE NOMINATIVO = 'MAI SALVATO'").toInt(),
+                 0);
+        QVERIFY(!QFile::exists(s.folder() + "/Clienti.grd"));
+        QVERIFY(!QFile::exists(s.folder() + "/Aziende.grd"));
+        const app::IniFile saved(ini);
+        QCOMPARE(saved.readInt("GENERALI", "AZIENDA", -1), qint64(1));
+        QCOMPARE(saved.readInt("GENERALI", "ANNO", -1), qint64(2025));
+
+        // The database engine was not shut down under the program's feet: the
+        // archive opens again, here as at the next start.
+        db::Connection again;
+        again.open(s.archiveParams());
+        again.close();
     }
 
     void searchShowsFiltro() {
