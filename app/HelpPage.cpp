@@ -56,6 +56,7 @@ La scelta viene ricordata alla chiusura del programma.</p>
 <tr><td><b>F4</b></td><td>Cancella la registrazione corrente (confermare con F5)</td></tr>
 <tr><td><b>F5</b></td><td>Conferma le modifiche, la cancellazione o la ricerca</td></tr>
 <tr><td><b>F6</b></td><td>Annulla le modifiche, la cancellazione o la ricerca</td></tr>
+<tr><td><b>F7</b></td><td>Rilegge l'elenco (Aziende, Clienti, Fornitori)</td></tr>
 <tr><td><b>F8</b></td><td>Ricerca nell'archivio</td></tr>
 <tr><td><b>Maiusc + F2 … F6</b></td><td>Gli stessi comandi sugli anni, in Archivio Aziende</td></tr>
 <tr><td><b>Invio</b></td><td>Passa al campo successivo (Maiusc + Invio: al precedente)</td></tr>

@@ -389,7 +389,7 @@ private slots:
         auto* help = m.findChild<app::HelpPage*>();
         QVERIFY(help && help->isVisible());
         for (const char* w : {"Aziende", "Clienti", "Fornitori", "Descrizioni", "Posizioni",
-                              "Partite", "Tracciabilità", "F8"})
+                              "Partite", "Tracciabilità", "F7", "F8"})
             QVERIFY2(app::HelpPage::html().contains(QString::fromUtf8(w)), w);
         QVERIFY(m.close());
         QVERIFY(!help->isVisible());

@@ -170,6 +170,11 @@ private slots:
             "-- F7 : Aggiorna -- F8 : Ricerca"));
         QCOMPARE(w->size(), size);
         QCOMPARE(w->minimumSize(), minimum);
+        // Its frame cannot make it smaller.
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(frame);
+        frame->resize(100, 100);
+        QVERIFY(w->width() >= minimum.width() && w->height() >= minimum.height());
 
         const bool full = columns.size() > 1;
         QCOMPARE(w->isFull(), full);
