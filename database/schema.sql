@@ -386,6 +386,7 @@ END^
 
 CREATE TRIGGER PARTITE_FIGLI_BIU FOR PARTITE_FIGLI ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
 DECLARE OPERAZIONE_PARTITA D_OPERAZIONE;
+DECLARE BLOCCO INTEGER;
 BEGIN
   IF (INSERTING AND NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_PARTITE_FIGLI;
 
@@ -396,6 +397,13 @@ BEGIN
   BEGIN
     IF (NEW.C_PARTITA = NEW.C_FIGLIO) THEN
       EXCEPTION ERR_PARTITA_SE_STESSA USING (NEW.C_FIGLIO);
+
+    /* The links of a year change one transaction at a time: two links
+       checked at once, neither seeing the other, could close a cycle
+       together. Holding the year's row makes the second wait for the first,
+       and then fail as an update conflict if the first was committed. */
+    SELECT 1 FROM ANNI Y WHERE Y.C_AZIENDA = NEW.C_AZIENDA AND Y.ANNO = NEW.ANNO
+    WITH LOCK INTO BLOCCO;
 
     SELECT P.OPERAZIONE FROM PARTITE P
     WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PARTITA

@@ -6,10 +6,13 @@
 #include "TestDatabase.h"
 #include "db/Database.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -391,6 +394,41 @@ private slots:
         QVERIFY2(err->text().contains(message), qPrintable(err->text()));
         // the refused statement is undone alone; the transaction goes on
         QCOMPARE(lotState(tr), before);
+    }
+
+    // Two transactions each adding a link that alone is fine but that
+    // together make lots 3 and 4 each other's ingredient: the second must
+    // not pass its check without seeing the first.
+    void concurrentLinksCannotCloseACycle() {
+        db::Connection second;
+        second.open(m_db->params());
+        db::Transaction first(*m_conn);
+        db::Transaction other(second);
+        db::exec(first, kLinkInsert + "VALUES (1, 2025, 3, 10, 4, 1)");
+        std::optional<db::Error> refused;
+        std::thread t([&] {
+            refused = errorOf([&] {
+                db::exec(other, kLinkInsert + "VALUES (1, 2025, 4, 11, 3, 1)");
+                other.commit();
+            });
+        });
+        // Commit the first only once the second is running (waiting for it).
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            db::Transaction look(*m_conn);
+            const auto running =
+                db::queryAll(look, "SELECT COUNT(*) FROM MON$STATEMENTS S WHERE "
+                                   "S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND S.MON$STATE = 1");
+            if (running.value(0).value(0).toLongLong() > 0)
+                break;
+            QThread::msleep(10);
+        }
+        first.commit();
+        t.join();
+        QVERIFY2(refused.has_value(), "the second link closed a cycle");
+        db::Transaction tr(*m_conn);
+        QCOMPARE(db::queryAll(tr, "SELECT CODICE FROM PARTITE_FIGLI").size(), 1);
     }
 
     // ----------------------------------------------------------- procedures
