@@ -277,6 +277,10 @@ bool Dataset::isWritable(int index) const {
     return index >= 0 && size_t(index) < m_writable.size() && m_writable[size_t(index)];
 }
 
+bool Dataset::isTableColumn(int index) const {
+    return index >= 0 && size_t(index) < m_tableColumn.size() && m_tableColumn[size_t(index)];
+}
+
 // A column is written back when it is a column of the table after FROM as the
 // list names it: not the value of a sub-select or an expression, even one
 // that reads a column of that same table, and only once when two columns
@@ -284,6 +288,7 @@ bool Dataset::isWritable(int index) const {
 void Dataset::findWritable() {
     const size_t n = m_columns.size();
     m_writable.assign(n, false);
+    m_tableColumn.assign(n, false);
     if (!m_parts.ok || m_parts.mainIsProcedure)
         return;
     std::vector<bool> plain(n, true);
@@ -304,8 +309,8 @@ void Dataset::findWritable() {
     QSet<QString> taken;
     for (size_t i = 0; i < n; ++i) {
         const db::Column& c = m_columns[i];
-        if (plain[i] && !c.field.isEmpty() && c.relation == m_parts.mainTable &&
-            !taken.contains(c.field)) {
+        m_tableColumn[i] = plain[i] && !c.field.isEmpty() && c.relation == m_parts.mainTable;
+        if (m_tableColumn[i] && !taken.contains(c.field)) {
             m_writable[i] = true;
             taken.insert(c.field);
         }
@@ -347,7 +352,7 @@ QString Dataset::whereClause(Bindings* criteriaBindings, bool forPrint) const {
             parseCriterion(it.value(), kind, displayLabel(it.key()), booleanValues(it.key()));
         if (!r.criterion)
             continue;
-        const QString expr = isWritable(idx) || (m_parts.mainIsProcedure && !col.field.isEmpty())
+        const QString expr = isTableColumn(idx) || (m_parts.mainIsProcedure && !col.field.isEmpty())
                                  ? m_parts.qualifier() + sqlName(col.field)
                                  : sqlName(col.name);
         conditions.append(criterionSql(*r.criterion, kind, expr, QStringLiteral("SRCH_%1").arg(n),
@@ -361,7 +366,7 @@ QString Dataset::orderClause() const {
     if (!column.isEmpty()) {
         const int idx = columnIndex(column);
         QString expr = sqlName(column);
-        if (idx >= 0 && isWritable(idx))
+        if (isTableColumn(idx))
             expr = m_parts.qualifier() + sqlName(m_columns[size_t(idx)].field);
         return QStringLiteral("ORDER BY ") + expr +
                (orderingDescending() ? QStringLiteral(" DESC") : QString());

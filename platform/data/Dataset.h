@@ -277,6 +277,7 @@ private:
 
     bool run(const Bookmark* target);
     void findWritable();
+    bool isTableColumn(int index) const;
     void discardRows();
     bool masterHasRow() const;
     QVariant masterValue(const QString& column) const;
@@ -344,7 +345,8 @@ private:
     State m_state = State::Inactive;
     std::vector<db::Column> m_columns;
     QHash<QString, int> m_columnIndex;
-    std::vector<bool> m_writable; // by column: written back on a save
+    std::vector<bool> m_writable;    // by column: written back on a save
+    std::vector<bool> m_tableColumn; // by column: a column of the table as it stands
     std::unique_ptr<db::Statement> m_cursor;
     std::vector<Record> m_rows;
     bool m_allFetched = true;

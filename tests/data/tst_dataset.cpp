@@ -420,6 +420,28 @@ private slots:
         QTEST(got, "writable");
     }
 
+    // A column read twice is written once, and searched and ordered under
+    // either name.
+    void columnReadTwiceIsSearchedAndOrderedByEitherName() {
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'BETA')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 2, 'ALFA')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 3, 'ALBA')");
+        Dataset ds(*m_tr);
+        ds.setSql("SELECT CODICE, DESCR, DESCR AS AGAIN, HEAD_CODE FROM LINE");
+        ds.setOrderingItems({"AGAIN"});
+        ds.setOrderingItemNo(-1);
+        ds.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
+        QVERIFY(ds.open());
+        QVERIFY(ds.search());
+        QVERIFY(ds.setText("AGAIN", "al"));
+        QVERIFY(ds.post());
+        ds.fetchAll();
+        QCOMPARE(ds.fetchedCount(), 2);
+        QCOMPARE(ds.text("AGAIN"), "ALFA");
+        QVERIFY(m_shown.isEmpty());
+    }
+
     void subSelectValueIsNeverSaved() {
         db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'PRIMA')");
