@@ -825,6 +825,8 @@ bool Dataset::setValue(const QString& column, const QVariant& input) {
         return false;
     }
     m_buffer[size_t(idx)] = *converted;
+    if (m_state == State::Insert && size_t(idx) < m_typed.size())
+        m_typed[size_t(idx)] = true;
     m_modified = true;
     emit fieldChanged(idx);
     emit rowChanged(m_current);
@@ -922,6 +924,7 @@ bool Dataset::insert() {
     m_savedCurrent = m_current;
     m_rows.insert(m_rows.begin() + at, Record{db::Row(), buffer});
     m_buffer = std::move(buffer);
+    m_typed.assign(m_buffer.size(), false);
     m_modified = false;
     m_current = at;
     m_state = State::Insert;
@@ -1147,7 +1150,10 @@ bool Dataset::postInsert() {
     QStringList names, params;
     Bindings binds;
     for (int i = 0; i < columnCount(); ++i) {
-        if (!isWritable(i) || !m_buffer[size_t(i)].isValid())
+        // A column left empty takes the table's default; one emptied on
+        // purpose is stored empty.
+        const bool typed = size_t(i) < m_typed.size() && m_typed[size_t(i)];
+        if (!isWritable(i) || (!m_buffer[size_t(i)].isValid() && !typed))
             continue;
         const QString param = QStringLiteral("V%1").arg(i);
         names.append(quoteIdentifier(m_columns[size_t(i)].field));

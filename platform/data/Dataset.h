@@ -354,6 +354,7 @@ private:
     int m_current = -1;
     int m_savedCurrent = -1; // the row current before an insert
     std::vector<QVariant> m_buffer;
+    std::vector<bool> m_typed; // columns of a new row given a value, NULL included
     bool m_modified = false;
     bool m_aborted = false;
     bool m_fetchFailed = false;             // a fetch reported an error since it was cleared

@@ -85,6 +85,10 @@ private slots:
         db::exec(tr, "CREATE TABLE AUTO (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
                      "LEN INTEGER)");
         db::exec(tr, "CREATE GENERATOR GEN_AUTO");
+        db::exec(
+            tr,
+            "CREATE TABLE DEFS (ID INTEGER NOT NULL PRIMARY KEY, "
+            "D DATE DEFAULT CURRENT_DATE, N INTEGER DEFAULT 5, T VARCHAR(10) DEFAULT 'NESSUNO')");
         db::exec(tr, "CREATE TRIGGER AUTO_BIU FOR AUTO BEFORE INSERT OR UPDATE AS BEGIN "
                      "IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR GEN_AUTO; "
                      "NEW.LEN = CHAR_LENGTH(NEW.NAME); END");
@@ -109,6 +113,7 @@ private slots:
         db::exec(*m_tr, "DELETE FROM ART");
         db::exec(*m_tr, "DELETE FROM NOKEY");
         db::exec(*m_tr, "DELETE FROM AUTO");
+        db::exec(*m_tr, "DELETE FROM DEFS");
         m_tr.reset();
     }
 
@@ -344,6 +349,43 @@ private slots:
         QVERIFY(ds.post());
         QCOMPARE(count("SELECT COUNT(*) FROM AUTO"), 1);
         QVERIFY(m_shown.isEmpty());
+    }
+
+    // A column of a new row that nobody filled takes the table's default; one
+    // that was emptied (a date cleared, a lookup closed without a choice) is
+    // stored empty, not replaced by the default.
+    void newRowKeepsWhatWasEmptiedOnPurpose_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("given"); // invalid: the column is left alone
+        QTest::addColumn<QString>("stored");
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("date left alone") << "D" << QVariant() << today;
+        QTest::newRow("date emptied") << "D" << QVariant("") << "NULL";
+        QTest::newRow("date given") << "D" << QVariant(QDate(2025, 3, 1)) << "2025-03-01";
+        QTest::newRow("number left alone") << "N" << QVariant() << "5";
+        QTest::newRow("number emptied") << "N" << QVariant("") << "NULL";
+        QTest::newRow("text left alone") << "T" << QVariant() << "NESSUNO";
+        QTest::newRow("text set to nothing")
+            << "T" << QVariant(QVariant::fromValue(nullptr)) << "NULL";
+    }
+    void newRowKeepsWhatWasEmptiedOnPurpose() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, given);
+        Dataset ds(*m_tr);
+        ds.setSql("SELECT * FROM DEFS FOR UPDATE");
+        ds.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
+        QVERIFY(ds.open());
+        QVERIFY(ds.insert());
+        QVERIFY(ds.setValue("ID", 1));
+        if (given.isValid())
+            QVERIFY(ds.setValue(column, given.typeId() == QMetaType::Nullptr ? QVariant() : given));
+        QVERIFY2(ds.post(), qPrintable(m_shown.join('\n')));
+        const QVariant v = db::queryAll(*m_tr, "SELECT " + column + " FROM DEFS").value(0).value(0);
+        const QString stored = !v.isValid()                     ? QStringLiteral("NULL")
+                               : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                                : v.toString();
+        QTEST(stored, "stored");
+        QCOMPARE(ds.text(column), data::formatValue(v)); // read back as stored
     }
 
     // A save whose key finds no row (deleted or renumbered elsewhere since it
