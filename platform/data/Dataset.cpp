@@ -54,6 +54,9 @@ Dataset::Dataset(db::Transaction& transaction, QObject* parent)
 
 Dataset::~Dataset() {
     m_cursor.reset();
+    // Short-lived details of a lasting master (a picker's list) leave no trace.
+    if (m_master)
+        m_master->forgetDetail(this);
 }
 
 void Dataset::forgetDetail(Dataset* detail) {

@@ -596,6 +596,36 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE DESCR = 'CORTA'"), 1);
     }
 
+    // The same holds down a chain: a detail of a detail saves what is typed
+    // in it when the first master moves.
+    void detailOfADetailSavesWhenTheFirstMasterMoves() {
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
+        db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (2)");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'A')");
+        db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (2, 2, 'B')");
+        Dataset head(*m_tr);
+        head.setSql("SELECT * FROM HEAD");
+        head.setOrderingItems({"CODE"});
+        head.setOrderingItemNo(1);
+        Dataset lines(*m_tr);
+        lines.setSql("SELECT * FROM LINE");
+        lines.setMaster(&head);
+        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        Dataset line(*m_tr);
+        line.setSql("SELECT * FROM LINE FOR UPDATE");
+        line.setMaster(&lines);
+        line.setMasterLinks({"HEAD_CODE=LINE.HEAD_CODE", "CODICE=LINE.CODICE"});
+        QVERIFY(head.open());
+        QVERIFY(lines.open());
+        QVERIFY(line.open());
+        QVERIFY(line.edit());
+        QVERIFY(line.setText("DESCR", "SCRITTA"));
+        QVERIFY(head.next());
+        QCOMPARE(line.state(), State::Browse);
+        QCOMPARE(line.text("DESCR"), "B");
+        QCOMPARE(count("SELECT COUNT(*) FROM LINE WHERE CODICE = 1 AND DESCR = 'SCRITTA'"), 1);
+    }
+
     // A row of a detail names its master row: while that master row is new
     // and unsaved, saving the detail row saves the master row first; giving
     // the new master row up gives up the detail row made for it.
