@@ -52,6 +52,20 @@ class TestDataset : public QObject {
         addArticle(5, "ARANCE", "100,00", QDate(2005, 3, 1), "S");
     }
 
+    // The heads in code order, as the master of the tests with details.
+    static void orderedHeads(Dataset& head) {
+        head.setSql("SELECT * FROM HEAD");
+        head.setOrderingItems({"CODE"});
+        head.setOrderingItemNo(1);
+    }
+
+    // Lines following their head by HEAD_CODE.
+    static void linesOf(Dataset& lines, Dataset& head, const QString& sql) {
+        lines.setSql(sql);
+        lines.setMaster(&head);
+        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+    }
+
     qint64 count(const QString& sql, const QList<QPair<QString, QVariant>>& p = {}) {
         return db::queryAll(*m_tr, sql, p).value(0).value(0).toLongLong();
     }
@@ -544,13 +558,9 @@ private slots:
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'A')");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (2, 2, 'B')");
         Dataset head(*m_tr);
-        head.setSql("SELECT * FROM HEAD");
-        head.setOrderingItems({"CODE"});
-        head.setOrderingItemNo(1);
+        orderedHeads(head);
         Dataset lines(*m_tr);
-        lines.setSql("SELECT *\nFROM LINE\nFOR UPDATE");
-        lines.setMaster(&head);
-        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        linesOf(lines, head, "SELECT *\nFROM LINE\nFOR UPDATE");
         QVERIFY(head.open());
         QVERIFY(lines.open());
         QVERIFY(lines.edit());
@@ -571,13 +581,9 @@ private slots:
         db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (2)");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'A')");
         Dataset head(*m_tr);
-        head.setSql("SELECT * FROM HEAD");
-        head.setOrderingItems({"CODE"});
-        head.setOrderingItemNo(1);
+        orderedHeads(head);
         Dataset lines(*m_tr);
-        lines.setSql("SELECT *\nFROM LINE\nFOR UPDATE");
-        lines.setMaster(&head);
-        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        linesOf(lines, head, "SELECT *\nFROM LINE\nFOR UPDATE");
         lines.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
         QVERIFY(head.open());
         QVERIFY(lines.open());
@@ -604,13 +610,9 @@ private slots:
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'A')");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (2, 2, 'B')");
         Dataset head(*m_tr);
-        head.setSql("SELECT * FROM HEAD");
-        head.setOrderingItems({"CODE"});
-        head.setOrderingItemNo(1);
+        orderedHeads(head);
         Dataset lines(*m_tr);
-        lines.setSql("SELECT * FROM LINE");
-        lines.setMaster(&head);
-        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        linesOf(lines, head, "SELECT * FROM LINE");
         Dataset line(*m_tr);
         line.setSql("SELECT * FROM LINE FOR UPDATE");
         line.setMaster(&lines);
@@ -634,9 +636,7 @@ private slots:
         head.setSql("SELECT * FROM HEAD FOR UPDATE");
         head.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
         Dataset lines(*m_tr);
-        lines.setSql("SELECT *\nFROM LINE\nFOR UPDATE");
-        lines.setMaster(&head);
-        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        linesOf(lines, head, "SELECT *\nFROM LINE\nFOR UPDATE");
         lines.setGeneratorLinks({"CODICE=GEN_LINE"});
         lines.setErrorDisplay([this](const QString& t) { m_shown.append(t); });
         QVERIFY(head.open());
@@ -699,13 +699,9 @@ private slots:
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 2, 'B')");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (2, 3, 'C')");
         Dataset head(*m_tr);
-        head.setSql("SELECT * FROM HEAD");
-        head.setOrderingItems({"CODE"});
-        head.setOrderingItemNo(1);
+        orderedHeads(head);
         Dataset lines(*m_tr);
-        lines.setSql("SELECT *\nFROM LINE\nFOR UPDATE");
-        lines.setMaster(&head);
-        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        linesOf(lines, head, "SELECT *\nFROM LINE\nFOR UPDATE");
         lines.setGeneratorLinks({"CODICE=GEN_LINE"});
         lines.setOrderingItems({"CODICE"});
         lines.setOrderingItemNo(1);
@@ -739,9 +735,7 @@ private slots:
         db::exec(*m_tr,
                  "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR, DONE) VALUES (1, 8, 'Y', 'N')");
         Dataset head(*m_tr);
-        head.setSql("SELECT * FROM HEAD");
-        head.setOrderingItems({"CODE"});
-        head.setOrderingItemNo(1);
+        orderedHeads(head);
         head.setPositionOnOpen(false);
         Dataset uses(*m_tr);
         uses.setSql("SELECT *\nFROM LINES_OF (:H)");
@@ -988,9 +982,7 @@ private slots:
         head.setSql("SELECT * FROM HEAD");
         QVERIFY(head.open());
         Dataset lines(*m_tr);
-        lines.setSql("SELECT *\nFROM LINE\nWHERE CODICE > 0\nFOR UPDATE");
-        lines.setMaster(&head);
-        lines.setMasterLinks({"HEAD_CODE=HEAD.CODE"});
+        linesOf(lines, head, "SELECT *\nFROM LINE\nWHERE CODICE > 0\nFOR UPDATE");
         lines.setOrderingItems({"CODICE", "DESCR"});
         lines.setOrderingItemNo(-2);
         QVERIFY(lines.open());
