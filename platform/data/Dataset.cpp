@@ -215,9 +215,7 @@ void Dataset::setOrderingItemNo(int itemNo) {
     emit orderingChanged();
     if (isOpen()) {
         const Bookmark bm = bookmark();
-        run(&bm);
-        emit rowsReset();
-        emit afterScroll();
+        rerun(&bm);
     }
 }
 
@@ -523,10 +521,7 @@ bool Dataset::refresh() {
     if (!isOpen() || !checkBrowse() || !settleDetails(m_current))
         return false;
     const Bookmark bm = bookmark();
-    const bool ok = run(&bm);
-    emit rowsReset();
-    emit afterScroll();
-    return ok;
+    return rerun(&bm);
 }
 
 QVariantList Dataset::linkValues() const {
@@ -576,6 +571,13 @@ void Dataset::cancelDetails() {
     }
 }
 
+bool Dataset::rerun(const Bookmark* target) {
+    const bool ok = run(target);
+    emit rowsReset();
+    emit afterScroll();
+    return ok;
+}
+
 void Dataset::onMasterScroll() {
     if (!isOpen())
         return;
@@ -589,18 +591,14 @@ void Dataset::onMasterScroll() {
     // saved.
     if (m_state != State::Browse)
         cancel();
-    run(nullptr);
-    emit rowsReset();
-    emit afterScroll();
+    rerun(nullptr);
 }
 
 void Dataset::onMasterPosted() {
     // A saved master row whose linked values changed (its key edited, or
     // given by the server) selects other rows.
     if (isOpen() && m_state == State::Browse && linkValues() != m_ranWith) {
-        run(nullptr);
-        emit rowsReset();
-        emit afterScroll();
+        rerun(nullptr);
     }
 }
 
@@ -1275,9 +1273,7 @@ bool Dataset::postSearch() {
     m_criteria = applied;
     if (!run(nullptr)) {
         m_criteria = previous;
-        run(nullptr);
-        emit rowsReset();
-        emit afterScroll();
+        rerun(nullptr);
         return false;
     }
     m_pending.clear();
@@ -1374,9 +1370,7 @@ void Dataset::clearCriteria() {
         return;
     m_criteria.clear();
     if (m_state == State::Browse) {
-        run(nullptr);
-        emit rowsReset();
-        emit afterScroll();
+        rerun(nullptr);
     }
     emit criteriaChanged();
 }

@@ -276,6 +276,8 @@ private:
     enum class Operation { Open, Post, Delete, Other };
 
     bool run(const Bookmark* target);
+    // Runs again and tells the grids and the controls: the rows are new.
+    bool rerun(const Bookmark* target);
     void findWritable();
     bool isTableColumn(int index) const;
     void discardRows();
