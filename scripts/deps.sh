@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
-  libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
+  libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libzint-dev fonts-liberation
   xvfb xauth xdotool imagemagick
 )
