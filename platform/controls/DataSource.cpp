@@ -52,7 +52,7 @@ void DataSource::setDataset(data::Dataset* dataset) {
                                  &DataSource::commandsChanged);
         m_connections << connect(dataset, &data::Dataset::rowsReset, this,
                                  &DataSource::commandsChanged);
-        m_connections << connect(dataset, &data::Dataset::rowsAppended, this,
+        m_connections << connect(dataset, &data::Dataset::rowsInserted, this,
                                  &DataSource::commandsChanged);
     }
     emit datasetChanged();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
@@ -14,6 +16,12 @@ namespace {
 
 // Rows fetched at a time while searching the rows for a locate or a prefix.
 constexpr int kScanBatch = 256;
+// Rows read when a list opens: a list this short is then whole, and its
+// transaction over at once.
+constexpr int kFirstPage = 64;
+
+int s_defaultIdleRelease = 3000;
+int s_lockTimeout = 5;
 
 // A save or a delete whose key finds no row has done nothing.
 const QString kRowGoneOnSave = QStringLiteral(
@@ -49,11 +57,34 @@ QPair<QString, QString> splitPair(const QString& line) {
 
 } // namespace
 
+Dataset::Dataset(db::Connection& connection, QObject* parent)
+    : QObject(parent), m_conn(connection) {
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(s_defaultIdleRelease);
+    connect(&m_idle, &QTimer::timeout, this, &Dataset::releaseReader);
+}
+
 Dataset::Dataset(db::Transaction& transaction, QObject* parent)
-    : QObject(parent), m_tr(transaction) {}
+    : Dataset(transaction.connection(), parent) {}
+
+void Dataset::setDefaultIdleRelease(int ms) {
+    s_defaultIdleRelease = std::max(0, ms);
+}
+
+void Dataset::setLockTimeout(int seconds) {
+    s_lockTimeout = std::max(1, seconds);
+}
+
+int Dataset::lockTimeout() {
+    return s_lockTimeout;
+}
+
+void Dataset::setIdleRelease(int ms) {
+    m_idle.setInterval(std::max(0, ms));
+}
 
 Dataset::~Dataset() {
-    m_cursor.reset();
+    releaseReader();
     // Short-lived details of a lasting master (a picker's list) leave no trace.
     if (m_master)
         m_master->forgetDetail(this);
@@ -67,6 +98,7 @@ void Dataset::forgetDetail(Dataset* detail) {
 
 void Dataset::setSql(const QString& sql) {
     m_sql = sql;
+    m_sqlChanged = true;
     m_parts = splitSelect(sql);
     m_keysResolved = false;
     m_resolvedKeys.clear();
@@ -330,17 +362,16 @@ QVariant Dataset::masterValue(const QString& column) const {
     return m_master->value(column);
 }
 
-QString Dataset::whereClause(Bindings* criteriaBindings, bool forPrint) const {
-    QStringList conditions;
-    const bool several = !m_masterLinks.isEmpty() || !m_criteria.isEmpty();
-    if (!m_parts.where.isEmpty())
-        conditions.append(several ? QLatin1Char('(') + m_parts.where + QLatin1Char(')')
-                                  : m_parts.where);
+SelectSpec Dataset::baseSpec(bool forPrint) const {
+    SelectSpec spec;
+    spec.parts = m_parts;
     for (int i = 0; i < m_masterLinks.size(); ++i) {
         const Link& l = m_masterLinks[i];
-        conditions.append(QStringLiteral("%1%2 = :MLNK_%3_%4")
-                              .arg(m_parts.qualifier(), sqlName(l.local), l.local)
-                              .arg(i));
+        const QString name = QStringLiteral("MLNK_%1_%2").arg(l.local).arg(i);
+        spec.conditions.append(
+            QStringLiteral("%1%2 = :%3").arg(m_parts.qualifier(), sqlName(l.local), name));
+        if (!forPrint)
+            spec.bindings.append({name, masterValue(l.master)});
     }
     int n = 0;
     for (auto it = m_criteria.cbegin(); it != m_criteria.cend(); ++it, ++n) {
@@ -356,119 +387,269 @@ QString Dataset::whereClause(Bindings* criteriaBindings, bool forPrint) const {
         const QString expr = isTableColumn(idx) || (m_parts.mainIsProcedure && !col.field.isEmpty())
                                  ? m_parts.qualifier() + sqlName(col.field)
                                  : sqlName(col.name);
-        conditions.append(criterionSql(*r.criterion, kind, expr, QStringLiteral("SRCH_%1").arg(n),
-                                       forPrint ? nullptr : criteriaBindings));
+        spec.conditions.append(criterionSql(*r.criterion, kind, expr,
+                                            QStringLiteral("SRCH_%1").arg(n),
+                                            forPrint ? nullptr : &spec.bindings));
     }
-    return conditions.join(QLatin1String("\nAND "));
+    spec.order = m_order;
+    spec.withOrder = !forPrint;
+    spec.forUpdate = forPrint;
+    return spec;
 }
 
-QString Dataset::orderClause() const {
-    const QString column = orderingColumn();
-    if (!column.isEmpty()) {
-        const int idx = columnIndex(column);
-        QString expr = sqlName(column);
-        if (isTableColumn(idx))
-            expr = m_parts.qualifier() + sqlName(m_columns[size_t(idx)].field);
-        return QStringLiteral("ORDER BY ") + expr +
-               (orderingDescending() ? QStringLiteral(" DESC") : QString());
-    }
-    if (!m_parts.orderBy.isEmpty())
-        return QStringLiteral("ORDER BY ") + m_parts.orderBy;
-    return QString();
-}
-
-QString Dataset::composeSql(bool forPrint, Bindings* criteriaBindings) const {
+// The order the list is read in: the master-linked columns first (one value
+// each: they let an index that starts with them serve the order), then the
+// ordering item or the statement's own ORDER BY, then the key columns, which
+// make it total. Without such an order the list cannot be continued by key.
+void Dataset::resolveOrder() {
+    m_order.clear();
+    m_orderColumns.clear();
+    m_keyset = false;
     if (!m_parts.ok)
-        return m_sql;
-    QStringList lines{m_parts.select, m_parts.from};
-    const QString where = whereClause(criteriaBindings, forPrint);
-    if (!where.isEmpty())
-        lines.append(QStringLiteral("WHERE ") + where);
-    if (!m_parts.middle.isEmpty())
-        lines.append(m_parts.middle);
-    if (!forPrint) {
-        const QString order = orderClause();
-        if (!order.isEmpty())
-            lines.append(order);
+        return;
+    QList<OrderTerm> terms;
+    QList<int> columns;
+    QStringList used;
+    auto tableExpr = [this](int idx) -> QString {
+        if (idx < 0)
+            return QString();
+        const db::Column& c = m_columns[size_t(idx)];
+        if (isTableColumn(idx) || (m_parts.mainIsProcedure && !c.field.isEmpty()))
+            return m_parts.qualifier() + sqlName(c.field);
+        return QString();
+    };
+    auto add = [&](int idx, bool descending) {
+        const QString expr = tableExpr(idx);
+        if (expr.isEmpty())
+            return false;
+        if (!used.contains(expr)) {
+            used.append(expr);
+            terms.append({expr, descending, false});
+            columns.append(idx);
+        }
+        return true;
+    };
+    bool total = !m_parts.mainIsProcedure;
+    QList<OrderTerm> fixed;
+    for (const Link& l : m_masterLinks) {
+        const QString expr = tableExpr(columnIndex(l.local));
+        if (!expr.isEmpty() && !used.contains(expr)) {
+            used.append(expr);
+            fixed.append({expr, false, true});
+        }
     }
-    if (!m_parts.rows.isEmpty())
-        lines.append(m_parts.rows);
-    if (!m_parts.forUpdate.isEmpty())
-        lines.append(m_parts.forUpdate);
-    return lines.join(QLatin1Char('\n'));
+    const QString ordering = orderingColumn();
+    if (!ordering.isEmpty()) {
+        const int idx = columnIndex(ordering);
+        if (!add(idx, orderingDescending())) {
+            // An expression's alias orders but cannot bound a keyset.
+            m_order = {{sqlName(ordering), orderingDescending(), false}};
+            return;
+        }
+    } else if (!m_parts.orderBy.isEmpty()) {
+        static const QRegularExpression item(
+            QStringLiteral("^\\s*(?:[A-Za-z][A-Za-z0-9_$]*\\.)?([A-Za-z][A-Za-z0-9_$]*)"
+                           "(?:\\s+(ASC|DESC|ASCENDING|DESCENDING))?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString& part : m_parts.orderBy.split(QLatin1Char(','))) {
+            const auto m = item.match(part);
+            if (!m.hasMatch() || !add(columnIndex(m.captured(1)),
+                                      m.captured(2).toUpper().startsWith(QLatin1String("DESC")))) {
+                // An order the dataset cannot follow: the statement's own.
+                return;
+            }
+        }
+    }
+    const QStringList keys = keyColumnNames();
+    if (keys.isEmpty())
+        total = false;
+    for (const QString& k : keys) {
+        const int idx = columnIndex(k);
+        const QString expr = tableExpr(idx);
+        if (expr.isEmpty()) {
+            total = false;
+            break;
+        }
+        if (!used.contains(expr)) {
+            used.append(expr);
+            terms.append({expr, false, false});
+            columns.append(idx);
+        }
+    }
+    if (!total) {
+        // Keep the order the user asked for; the list is read whole.
+        m_order = ordering.isEmpty() ? QList<OrderTerm>() : terms.mid(0, 1);
+        return;
+    }
+    m_order = fixed + terms;
+    m_orderColumns = columns;
+    m_keyset = true;
 }
 
 QString Dataset::printSql() const {
-    return composeSql(true, nullptr);
+    return composeSelect(baseSpec(true)).sql;
 }
 
 QString Dataset::runningSql() const {
-    Bindings b;
-    return composeSql(false, &b);
+    return composeSelect(baseSpec(false)).sql;
 }
 
-void Dataset::bindRun(db::Statement& st, const Bindings& criteriaBindings) const {
-    for (int i = 0; i < m_masterLinks.size(); ++i) {
-        const QString name = QStringLiteral("MLNK_%1_%2").arg(m_masterLinks[i].local).arg(i);
-        if (st.hasParam(name))
-            st.bind(name, masterValue(m_masterLinks[i].master));
-    }
+void Dataset::bindRun(db::Statement& st, const Bindings& bindings) const {
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         if (st.hasParam(it.key()))
             st.bind(it.key(), it.value());
     for (const Link& l : m_paramLinks)
         if (st.hasParam(l.local))
             st.bind(l.local, masterValue(l.master));
-    for (const auto& b : criteriaBindings)
-        st.bind(b.first, b.second);
+    for (const auto& b : bindings)
+        if (st.hasParam(b.first))
+            st.bind(b.first, b.second);
+}
+
+void Dataset::releaseReader() {
+    m_idle.stop();
+    m_cursor.reset();
+    if (m_readTr) {
+        try {
+            m_readTr->commit();
+        } catch (const db::Error& e) {
+            // Nothing was written: a failed end only matters to the log.
+            qWarning("Fine della lettura non riuscita: %s", qPrintable(e.text()));
+        }
+        m_readTr.reset();
+    }
+}
+
+void Dataset::scheduleRelease() {
+    if (m_readTr)
+        m_idle.start();
 }
 
 void Dataset::discardRows() {
-    m_cursor.reset();
+    releaseReader();
     m_rows.clear();
+    m_headLast.clear();
+    m_tailFirst.clear();
     m_postedKeys.clear();
-    m_allFetched = true;
     m_recordCount.reset();
     m_current = -1;
     m_buffer.clear();
     m_modified = false;
 }
 
-bool Dataset::run(const Bookmark* target) {
-    discardRows();
-    Bindings criteriaBindings;
-    const QString sql = composeSql(false, &criteriaBindings);
+QVariantList Dataset::orderValues(const Record& record) const {
+    QVariantList values;
+    for (int c : m_orderColumns)
+        values.append(record.at(c));
+    return values;
+}
+
+namespace {
+
+// The engine sorts for an order no index serves: the user sees it working.
+class BusyCursor {
+public:
+    BusyCursor() {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_on = true;
+        }
+    }
+    ~BusyCursor() {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_on = false;
+};
+
+} // namespace
+
+// Opens a cursor in a new read-only transaction: from the first row (or
+// after the head) reading forwards, or from the last row (or before the
+// tail) reading backwards.
+bool Dataset::openReader(bool backward) {
+    releaseReader();
+    SelectSpec spec = baseSpec(false);
+    spec.reversed = backward;
+    if (m_keyset) {
+        spec.keyset.after = m_headLast;
+        spec.keyset.before = m_tailFirst;
+    }
+    const SqlText text = composeSelect(spec);
+    BusyCursor busy;
     try {
-        auto st = std::make_unique<db::Statement>(m_tr, sql);
-        const auto& cols = st->layout().columns;
-        bool same = cols.size() == m_columns.size();
-        for (size_t i = 0; same && i < cols.size(); ++i)
-            same = cols[i].name == m_columns[i].name && cols[i].fbType == m_columns[i].fbType;
-        if (!same) {
-            m_columns = cols;
-            m_columnIndex.clear();
-            for (int i = int(cols.size()) - 1; i >= 0; --i)
-                m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
-        }
-        findWritable();
-        m_ranWith = linkValues();
-        const bool linked = m_master && (!m_masterLinks.isEmpty() || !m_paramLinks.isEmpty());
-        if (!linked || masterHasRow()) {
-            bindRun(*st, criteriaBindings);
-            st->execute();
-            m_cursor = std::move(st);
-            m_allFetched = false;
-        }
+        m_readTr = std::make_unique<db::Transaction>(m_conn, db::TransactionOptions{false, true});
+        auto st = std::make_unique<db::Statement>(*m_readTr, m_parts.ok ? text.sql : m_sql);
+        bindRun(*st, text.bindings);
+        st->execute();
+        m_cursor = std::move(st);
+        m_cursorBackward = backward;
+        return true;
     } catch (const db::Error& e) {
-        report(e, Operation::Open);
+        m_cursor.reset();
+        m_readTr.reset();
+        m_readFailed = true;
+        report(e, Operation::Other);
+        return false;
+    }
+}
+
+bool Dataset::run(const Bookmark* target) {
+    emit rowsAboutToBeReset();
+    discardRows();
+    m_readFailed = false;
+    m_ranWith = linkValues();
+    const bool linked = m_master && (!m_masterLinks.isEmpty() || !m_paramLinks.isEmpty());
+    // The columns come from the statement, and the order depends on them:
+    // they are learnt once for each statement.
+    if (m_columns.empty() || m_sqlChanged)
+        try {
+            const bool known = !m_columns.empty();
+            m_order.clear();
+            SqlText text = composeSelect(baseSpec(false));
+            db::Transaction probe(m_conn, db::TransactionOptions{false, true});
+            db::Statement st(probe, m_parts.ok ? text.sql : m_sql);
+            const auto& cols = st.layout().columns;
+            bool same = known && cols.size() == m_columns.size();
+            for (size_t i = 0; same && i < cols.size(); ++i)
+                same = cols[i].name == m_columns[i].name && cols[i].fbType == m_columns[i].fbType;
+            if (!same) {
+                m_columns = cols;
+                m_columnIndex.clear();
+                for (int i = int(cols.size()) - 1; i >= 0; --i)
+                    m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
+            }
+            findWritable();
+            probe.commit();
+            m_sqlChanged = false;
+        } catch (const db::Error& e) {
+            m_readFailed = true;
+            report(e, Operation::Open);
+            return false;
+        }
+    resolveOrder();
+    if (linked && !masterHasRow()) {
+        m_rows.setComplete();
+    } else if (!openReader(false)) {
+        discardRows();
         return false;
     }
     m_quiet = true;
     // Some conditions fail only on the first row (a criterion too long for
-    // its comparison): the statement did not run.
-    m_fetchFailed = false;
-    fetchMore(1);
-    if (m_fetchFailed) {
+    // its comparison): the statement did not run. A list that cannot be
+    // continued by key is read whole now; any other reads its first page,
+    // so a small one is whole and its transaction over at once.
+    if (m_cursor) {
+        if (m_keyset)
+            fetchMore(kFirstPage);
+        else
+            fetchAll();
+    }
+    if (m_readFailed) {
         m_quiet = false;
         discardRows();
         return false;
@@ -482,7 +663,7 @@ bool Dataset::run(const Bookmark* target) {
             if (!cols.contains(-1))
                 row = findRow(cols, target->key);
         } else {
-            fetchMore(target->row + 1);
+            fetchMore(target->row + 1 - fetchedCount());
             row = std::min(target->row, fetchedCount() - 1);
         }
     }
@@ -497,8 +678,10 @@ bool Dataset::open() {
     if (isOpen())
         return true;
     m_lastError.clear();
-    if (!run(nullptr))
+    if (!run(nullptr)) {
+        emit rowsReset();
         return false;
+    }
     setState(State::Browse);
     emit rowsReset();
     emit afterOpen();
@@ -509,7 +692,9 @@ bool Dataset::open() {
 void Dataset::close() {
     if (!isOpen())
         return;
+    emit rowsAboutToBeReset();
     discardRows();
+    m_rows.setComplete();
     m_pending.clear();
     setState(State::Inactive);
     emit rowsReset();
@@ -602,88 +787,159 @@ void Dataset::onMasterPosted() {
     }
 }
 
+// A row this dataset inserted may come again from a later read: it is
+// already in the list.
+bool Dataset::seenPosted(const Record& rec, const QList<int>& keyCols) {
+    if (m_postedKeys.empty() || keyCols.isEmpty() || keyCols.contains(-1))
+        return false;
+    for (auto it = m_postedKeys.begin(); it != m_postedKeys.end(); ++it) {
+        bool same = true;
+        for (int k = 0; same && k < keyCols.size(); ++k)
+            same = sameValue(rec.at(keyCols[k]), it->value(k));
+        if (same) {
+            m_postedKeys.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Rows inserted at or before the current row move it down with them.
+void Dataset::shiftCurrent(int from, int count) {
+    if (m_current >= from)
+        m_current += count;
+    if (m_savedCurrent >= from)
+        m_savedCurrent += count;
+}
+
 int Dataset::fetchMore(int count) {
-    if (!m_cursor || count <= 0)
+    if (count <= 0 || m_rows.complete())
         return 0;
-    const int first = fetchedCount();
-    int added = 0;
+    if (!m_cursor || m_cursorBackward) {
+        if (!m_keyset || !openReader(false))
+            return 0;
+    }
     QList<int> keyCols;
     if (!m_postedKeys.empty())
         for (const QString& k : keyColumnNames())
             keyCols.append(columnIndex(k));
+    std::vector<Record> got;
+    bool ended = false;
+    bool failed = false;
     try {
-        while (added < count) {
+        while (int(got.size()) < count) {
             if (!m_cursor->fetch()) {
-                m_cursor.reset();
-                m_allFetched = true;
+                ended = true;
                 break;
             }
             Record rec{m_cursor->row(), {}};
-            if (!keyCols.isEmpty() && !keyCols.contains(-1)) {
-                // A row this dataset inserted may come again from the cursor
-                // opened before it: it is already in the list.
-                bool seen = false;
-                for (auto it = m_postedKeys.begin(); it != m_postedKeys.end(); ++it) {
-                    bool same = true;
-                    for (int k = 0; same && k < keyCols.size(); ++k)
-                        same = sameValue(rec.at(keyCols[k]), it->value(k));
-                    if (same) {
-                        m_postedKeys.erase(it);
-                        seen = true;
-                        break;
-                    }
-                }
-                if (seen)
-                    continue;
-            }
-            m_rows.push_back(std::move(rec));
-            ++added;
+            if (!seenPosted(rec, keyCols))
+                got.push_back(std::move(rec));
         }
     } catch (const db::Error& e) {
-        m_cursor.reset();
-        m_allFetched = true;
-        m_fetchFailed = true;
+        failed = true;
+        m_readFailed = true;
+        releaseReader();
         report(e, Operation::Other);
     }
-    if (added > 0 && !m_quiet)
-        emit rowsAppended(first, first + added - 1);
+    const int added = int(got.size());
+    if (added > 0) {
+        m_headLast = orderValues(got.back());
+        const int first = m_rows.headSize();
+        if (!m_quiet)
+            emit rowsAboutToBeInserted(first, first + added - 1);
+        m_rows.appendHead(std::move(got));
+        shiftCurrent(first, added);
+        if (!m_quiet)
+            emit rowsInserted(first, first + added - 1);
+    }
+    if (ended) {
+        // Bounded by the tail when there is one: the two readings met.
+        m_rows.setComplete();
+        releaseReader();
+    } else if (!failed) {
+        scheduleRelease();
+    }
+    return added;
+}
+
+int Dataset::fetchBackward(int count) {
+    if (count <= 0 || m_rows.complete())
+        return 0;
+    if (!m_keyset)
+        return fetchMore(count);
+    if (!m_cursor || !m_cursorBackward) {
+        if (!openReader(true))
+            return 0;
+    }
+    QList<int> keyCols;
+    if (!m_postedKeys.empty())
+        for (const QString& k : keyColumnNames())
+            keyCols.append(columnIndex(k));
+    std::vector<Record> got;
+    bool ended = false;
+    bool failed = false;
+    try {
+        while (int(got.size()) < count) {
+            if (!m_cursor->fetch()) {
+                ended = true;
+                break;
+            }
+            Record rec{m_cursor->row(), {}};
+            if (!seenPosted(rec, keyCols))
+                got.push_back(std::move(rec));
+        }
+    } catch (const db::Error& e) {
+        failed = true;
+        m_readFailed = true;
+        releaseReader();
+        report(e, Operation::Other);
+    }
+    const int added = int(got.size());
+    if (added > 0) {
+        m_tailFirst = orderValues(got.back());
+        const int first = m_rows.hasGap() ? m_rows.gapAt() : m_rows.size();
+        if (!m_quiet)
+            emit rowsAboutToBeInserted(first, first + added - 1);
+        m_rows.prependTail(std::move(got));
+        shiftCurrent(first, added);
+        if (!m_quiet)
+            emit rowsInserted(first, first + added - 1);
+    }
+    if (ended) {
+        m_rows.setComplete();
+        releaseReader();
+    } else if (!failed) {
+        scheduleRelease();
+    }
     return added;
 }
 
 void Dataset::fetchAll() {
-    while (!m_allFetched)
-        fetchMore(kScanBatch * 16);
+    while (!m_rows.complete() && !m_readFailed)
+        if (fetchMore(kScanBatch * 16) == 0 && !m_cursor)
+            break;
 }
 
 int Dataset::recordCount() {
     if (!isOpen())
         return 0;
     const int pending = m_state == State::Insert ? 1 : 0;
-    if (m_allFetched)
+    if (m_rows.complete())
         return fetchedCount() - pending;
     if (!m_recordCount) {
-        Bindings cb;
-        QString sql;
-        if (m_parts.ok && m_parts.middle.isEmpty()) {
-            const QString where = whereClause(&cb, false);
-            sql = QStringLiteral("SELECT COUNT(*)\n") + m_parts.from +
-                  (where.isEmpty() ? QString() : QStringLiteral("\nWHERE ") + where);
-        } else {
-            QStringList inner{m_parts.select, m_parts.from};
-            const QString where = whereClause(&cb, false);
-            if (!where.isEmpty())
-                inner.append(QStringLiteral("WHERE ") + where);
-            if (!m_parts.middle.isEmpty())
-                inner.append(m_parts.middle);
-            sql = QStringLiteral("SELECT COUNT(*) FROM (\n%1\n)")
-                      .arg(m_parts.ok ? inner.join(QLatin1Char('\n')) : m_sql);
-        }
+        SelectSpec spec = baseSpec(false);
+        const SqlText text =
+            m_parts.ok ? composeCount(spec)
+                       : SqlText{QStringLiteral("SELECT COUNT(*) FROM (\n%1\n)").arg(m_sql), {}};
         try {
-            db::Statement st(m_tr, sql);
-            bindRun(st, cb);
+            db::Transaction tr(m_conn, db::TransactionOptions{false, true});
+            db::Statement st(tr, text.sql);
+            bindRun(st, text.bindings);
             st.execute();
             m_recordCount = st.fetch() ? int(st.value(0).toLongLong()) : 0;
             st.closeCursor();
+            tr.commit();
         } catch (const db::Error& e) {
             report(e, Operation::Other);
             return fetchedCount() - pending;
@@ -695,7 +951,7 @@ int Dataset::recordCount() {
 // ------------------------------------------------------------------ moving
 
 bool Dataset::isLast() const {
-    return m_allFetched && m_current >= fetchedCount() - 1;
+    return (m_rows.complete() || m_rows.hasGap()) && m_current >= fetchedCount() - 1;
 }
 
 bool Dataset::checkBrowse() {
@@ -736,34 +992,52 @@ bool Dataset::moveTo(int row) {
 bool Dataset::first() {
     if (!isOpen())
         return false;
-    if (m_rows.empty())
+    if (m_rows.empty() || m_rows.gapAt() == 0)
         fetchMore(1);
-    return !m_rows.empty() && moveTo(0);
+    return !m_rows.empty() && m_rows.gapAt() != 0 && moveTo(0);
 }
 
 bool Dataset::prior() {
-    return isOpen() && m_current > 0 && moveTo(m_current - 1);
+    if (!isOpen() || m_current <= 0)
+        return false;
+    // The row before the tail's first is still in the gap.
+    if (m_rows.hasGap() && m_current == m_rows.gapAt()) {
+        if (!checkBrowse())
+            return false;
+        fetchBackward(kScanBatch);
+    }
+    return m_current > 0 && moveTo(m_current - 1);
 }
 
 bool Dataset::next() {
     if (!isOpen())
         return false;
-    if (m_current + 1 >= fetchedCount())
+    if (m_rows.hasGap() ? m_current + 1 == m_rows.gapAt() : m_current + 1 >= fetchedCount()) {
+        if (!checkBrowse())
+            return false;
         fetchMore(1);
+    }
     return m_current + 1 < fetchedCount() && moveTo(m_current + 1);
 }
 
 bool Dataset::last() {
     if (!isOpen() || !checkBrowse())
         return false;
-    fetchAll();
+    // The end is read backwards from the last row, not reached by reading
+    // everything before it.
+    if (!m_rows.complete() && !m_rows.hasGap()) {
+        if (m_keyset)
+            fetchBackward(kFirstPage);
+        else
+            fetchAll();
+    }
     return !m_rows.empty() && moveTo(fetchedCount() - 1);
 }
 
 // ------------------------------------------------------------------ values
 
 QVariant Dataset::recordValue(int row, int column) const {
-    return m_rows[size_t(row)].at(column);
+    return m_rows.at(row).at(column);
 }
 
 QVariant Dataset::value(int row, int column) const {
@@ -826,11 +1100,50 @@ bool Dataset::setValue(const QString& column, const QVariant& input) {
         return false;
     }
     m_buffer[size_t(idx)] = *converted;
-    if (m_state == State::Insert && size_t(idx) < m_typed.size())
+    if (size_t(idx) < m_typed.size())
         m_typed[size_t(idx)] = true;
     m_modified = true;
     emit fieldChanged(idx);
     emit rowChanged(m_current);
+    return true;
+}
+
+bool Dataset::setValues(const QList<QPair<QString, QVariant>>& values, bool insertWhenEmpty) {
+    if (!isOpen())
+        return false;
+    if (m_state == State::Search) {
+        const QMap<QString, QString> before = m_pending;
+        for (const auto& [column, value] : values) {
+            if (columnIndex(column) < 0) {
+                m_pending = before;
+                showError(QStringLiteral("Campo sconosciuto: %1").arg(column));
+                return false;
+            }
+            setCriterion(column, value.isValid() ? formatValue(value) : QString());
+        }
+        return true;
+    }
+    if (m_state == State::Browse) {
+        const bool started = hasCurrentRow() ? edit() : (insertWhenEmpty && insert());
+        if (!started)
+            return false;
+    }
+    if (!isEditing())
+        return false;
+    const std::vector<QVariant> buffer = m_buffer;
+    const std::vector<bool> typed = m_typed;
+    const bool modified = m_modified;
+    for (const auto& [column, value] : values) {
+        if (!setValue(column, value)) {
+            m_buffer = buffer;
+            m_typed = typed;
+            m_modified = modified;
+            emit rowChanged(m_current);
+            for (const auto& [c, v] : values)
+                emit fieldChanged(columnIndex(c));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -871,6 +1184,7 @@ bool Dataset::edit() {
     if (m_state != State::Browse || !canEdit())
         return false;
     m_buffer = currentValues();
+    m_typed.assign(m_buffer.size(), false);
     m_modified = false;
     setState(State::Edit);
     emit afterEdit();
@@ -889,7 +1203,9 @@ bool Dataset::insert() {
             const int idx = columnIndex(l.local);
             if (idx < 0)
                 continue;
-            const qint64 next = m_tr.generatorNext(l.master);
+            db::Transaction gen(m_conn);
+            const qint64 next = gen.generatorNext(l.master);
+            gen.commit();
             const db::Column& col = m_columns[size_t(idx)];
             buffer[size_t(idx)] =
                 convertValue(QVariant::fromValue(next), col.type, col.scale).value_or(QVariant());
@@ -923,13 +1239,14 @@ bool Dataset::insert() {
     }
     const int at = m_current >= 0 ? m_current : 0;
     m_savedCurrent = m_current;
-    m_rows.insert(m_rows.begin() + at, Record{db::Row(), buffer});
+    emit rowsAboutToBeInserted(at, at);
+    m_rows.insert(at, Record{db::Row(), buffer});
     m_buffer = std::move(buffer);
     m_typed.assign(m_buffer.size(), false);
     m_modified = false;
     m_current = at;
     m_state = State::Insert;
-    emit rowInserted(at);
+    emit rowsInserted(at, at);
     emit stateChanged(m_state);
     emit afterInsert();
     emit afterScroll();
@@ -969,10 +1286,11 @@ bool Dataset::cancel() {
     case State::Insert: {
         cancelDetails();
         const int at = m_current;
-        m_rows.erase(m_rows.begin() + at);
+        emit rowsAboutToBeRemoved(at, at);
+        m_rows.erase(at);
         m_buffer.clear();
         m_modified = false;
-        emit rowRemoved(at);
+        emit rowsRemoved(at, at);
         m_current = m_savedCurrent >= 0 ? at : -1;
         setState(State::Browse);
         emit afterCancel();
@@ -1049,8 +1367,9 @@ QStringList Dataset::keyColumnNames() {
         m_resolvedKeys.clear();
         if (m_parts.ok && !m_parts.mainTable.isEmpty()) {
             try {
+                db::Transaction tr(m_conn, db::TransactionOptions{false, true});
                 const auto rows = db::queryAll(
-                    m_tr,
+                    tr,
                     QStringLiteral(
                         "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
                         "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
@@ -1058,6 +1377,7 @@ QStringList Dataset::keyColumnNames() {
                         "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
                         "ORDER BY S.RDB$FIELD_POSITION"),
                     {{QStringLiteral("TABLE_NAME"), m_parts.mainTable}});
+                tr.commit();
                 for (const db::Row& r : rows)
                     m_resolvedKeys.append(r.value(0).toString());
             } catch (const db::Error& e) {
@@ -1068,12 +1388,10 @@ QStringList Dataset::keyColumnNames() {
     return m_resolvedKeys;
 }
 
-// The condition that finds one row of the table by its key columns; without
-// a key every column of the row is compared and `limitOne` asks for ROWS 1.
-QString Dataset::keyCondition(const std::vector<QVariant>& values, Bindings& binds,
-                              bool& limitOne) {
-    QStringList conds;
-    limitOne = false;
+// How a save finds its row: by the key columns; without a key, by every
+// plain column of the row (and then one row only).
+RowMatch Dataset::rowMatch(const std::vector<QVariant>& values) {
+    RowMatch match;
     QList<int> cols;
     for (const QString& k : keyColumnNames())
         cols.append(columnIndex(k));
@@ -1084,21 +1402,39 @@ QString Dataset::keyCondition(const std::vector<QVariant>& values, Bindings& bin
             if (isWritable(i) && t != db::ColumnType::Memo && t != db::ColumnType::Binary)
                 cols.append(i);
         }
-        limitOne = true;
+        match.wholeRow = true;
     }
-    for (int i : cols) {
-        const QString name = quoteIdentifier(m_columns[size_t(i)].field);
-        const QVariant& v = values[size_t(i)];
-        const QString param = QStringLiteral("K%1").arg(binds.size());
-        if (!limitOne && !v.isValid()) {
-            conds.append(name + QStringLiteral(" IS NULL"));
-            continue;
-        }
-        conds.append(limitOne ? QStringLiteral("%1 IS NOT DISTINCT FROM :%2").arg(name, param)
-                              : QStringLiteral("%1 = :%2").arg(name, param));
-        binds.append({param, v});
-    }
-    return conds.join(QStringLiteral(" AND "));
+    for (int i : cols)
+        match.columns.append({m_columns[size_t(i)].field, values[size_t(i)]});
+    return match;
+}
+
+namespace {
+
+// Another user holds the row, or changed it in a way the engine cannot
+// reconcile with this save.
+bool isLockConflict(const db::Error& e) {
+    return e.hasCode(335544345) || e.hasCode(335544336) || e.hasCode(335544878);
+}
+
+const QString kLocked = QStringLiteral(
+    "La registrazione è in uso da un altro utente: le modifiche non sono state salvate. "
+    "Riprovare fra qualche istante.");
+
+const QString kChangedElsewhere = QStringLiteral(
+    "La registrazione è stata modificata da un altro utente dopo che è stata letta: le "
+    "modifiche non sono state salvate.\n\nI dati dell'altro utente sono stati riletti. "
+    "Salvare di nuovo per scrivere comunque le proprie modifiche, oppure annullarle per "
+    "vedere quelle dell'altro utente.");
+
+} // namespace
+
+// Runs one save in its own read-write transaction, committed at once; the
+// transaction is rolled back when the work throws.
+void Dataset::runSave(const std::function<void(db::Transaction&)>& work) {
+    db::Transaction tr(m_conn, db::TransactionOptions{false, false, s_lockTimeout});
+    work(tr);
+    tr.commit();
 }
 
 bool Dataset::postEdit() {
@@ -1106,38 +1442,60 @@ bool Dataset::postEdit() {
     if (m_aborted || m_state != State::Edit)
         return false;
     const std::vector<QVariant> old = currentValues();
-    QStringList sets;
-    Bindings binds;
+    ColumnValues sets, unchanged;
     for (int i = 0; i < columnCount(); ++i) {
-        if (!isWritable(i) || sameValue(m_buffer[size_t(i)], old[size_t(i)]))
+        const bool typed = size_t(i) < m_typed.size() && m_typed[size_t(i)];
+        if (!isWritable(i) || !typed || sameValue(m_buffer[size_t(i)], old[size_t(i)]))
             continue;
-        const QString param = QStringLiteral("V%1").arg(i);
-        sets.append(
-            QStringLiteral("%1 = :%2").arg(quoteIdentifier(m_columns[size_t(i)].field), param));
-        binds.append({param, m_buffer[size_t(i)]});
+        const QString& field = m_columns[size_t(i)].field;
+        sets.append({field, m_buffer[size_t(i)]});
+        unchanged.append({field, old[size_t(i)]});
     }
+    enum class Outcome { Saved, Gone, Changed } outcome = Outcome::Saved;
     if (!sets.isEmpty()) {
-        bool limitOne = false;
-        const QString where = keyCondition(old, binds, limitOne);
-        const QString sql =
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                .arg(quoteIdentifier(m_parts.mainTable), sets.join(QStringLiteral(", ")), where,
-                     limitOne ? QStringLiteral(" ROWS 1") : QString());
+        const RowMatch match = rowMatch(old);
+        const SqlText update = composeUpdate(m_parts.mainTable, sets, match, unchanged);
         try {
-            if (db::exec(m_tr, sql, binds) == 0) {
-                showError(kRowGoneOnSave);
-                return false;
-            }
+            runSave([&](db::Transaction& tr) {
+                if (db::exec(tr, update.sql, update.bindings) > 0) {
+                    m_rows.at(m_current) = Record{db::Row(), m_buffer};
+                    refetchRow(m_current, tr);
+                    return;
+                }
+                const SqlText exists = composeExists(m_parts.mainTable, match);
+                if (db::queryAll(tr, exists.sql, exists.bindings).isEmpty()) {
+                    outcome = Outcome::Gone;
+                    return;
+                }
+                // The row is there with other values: they become the ones
+                // the edit started from, and the user decides.
+                outcome = Outcome::Changed;
+                refetchRow(m_current, tr);
+            });
         } catch (const db::Error& e) {
-            report(e, Operation::Post);
+            if (isLockConflict(e))
+                showError(kLocked);
+            else
+                report(e, Operation::Post);
             return false;
         }
+    } else {
+        m_rows.at(m_current) = Record{db::Row(), m_buffer};
     }
-    m_rows[size_t(m_current)] = Record{db::Row(), m_buffer};
+    if (outcome == Outcome::Gone) {
+        showError(kRowGoneOnSave);
+        return false;
+    }
+    if (outcome == Outcome::Changed) {
+        for (int i = 0; i < columnCount(); ++i)
+            if (size_t(i) >= m_typed.size() || !m_typed[size_t(i)])
+                m_buffer[size_t(i)] = recordValue(m_current, i);
+        emit rowChanged(m_current);
+        showError(kChangedElsewhere);
+        return false;
+    }
     m_buffer.clear();
     m_modified = false;
-    if (!sets.isEmpty())
-        refetchRow(m_current);
     emit rowChanged(m_current);
     setState(State::Browse);
     emit afterPost(State::Edit);
@@ -1148,24 +1506,15 @@ bool Dataset::postInsert() {
     emit beforePost();
     if (m_aborted || m_state != State::Insert)
         return false;
-    QStringList names, params;
-    Bindings binds;
+    ColumnValues values;
     for (int i = 0; i < columnCount(); ++i) {
         // A column left empty takes the table's default; one emptied on
         // purpose is stored empty.
         const bool typed = size_t(i) < m_typed.size() && m_typed[size_t(i)];
         if (!isWritable(i) || (!m_buffer[size_t(i)].isValid() && !typed))
             continue;
-        const QString param = QStringLiteral("V%1").arg(i);
-        names.append(quoteIdentifier(m_columns[size_t(i)].field));
-        params.append(QLatin1Char(':') + param);
-        binds.append({param, m_buffer[size_t(i)]});
+        values.append({m_columns[size_t(i)].field, m_buffer[size_t(i)]});
     }
-    const QString table = quoteIdentifier(m_parts.mainTable);
-    QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(table, names.join(QStringLiteral(", ")),
-                                             params.join(QStringLiteral(", ")));
     // The key as the server stored it: a trigger may have given it (a row
     // sent without its code), and without it the row could not be read
     // again, changed or deleted.
@@ -1175,25 +1524,33 @@ bool Dataset::postInsert() {
         const int idx = columnIndex(k);
         if (isWritable(idx)) {
             keyCols.append(idx);
-            returning.append(quoteIdentifier(m_columns[size_t(idx)].field));
+            returning.append(m_columns[size_t(idx)].field);
         }
     }
-    if (!returning.isEmpty())
-        sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+    const SqlText insert = composeInsert(m_parts.mainTable, values, returning);
+    std::vector<QVariant> stored = m_buffer;
     try {
-        db::Statement st(m_tr, sql);
-        for (const auto& b : binds)
-            st.bind(b.first, b.second);
-        st.execute();
-        if (!keyCols.isEmpty() && st.fetch())
-            for (int k = 0; k < keyCols.size(); ++k)
-                m_buffer[size_t(keyCols[k])] = st.value(k);
+        runSave([&](db::Transaction& tr) {
+            db::Statement st(tr, insert.sql);
+            for (const auto& b : insert.bindings)
+                st.bind(b.first, b.second);
+            st.execute();
+            if (!keyCols.isEmpty() && st.fetch())
+                for (int k = 0; k < keyCols.size(); ++k)
+                    stored[size_t(keyCols[k])] = st.value(k);
+            m_rows.at(m_current) = Record{db::Row(), stored};
+            refetchRow(m_current, tr);
+        });
     } catch (const db::Error& e) {
-        report(e, Operation::Post);
+        m_rows.at(m_current) = Record{db::Row(), m_buffer};
+        if (isLockConflict(e))
+            showError(kLocked);
+        else
+            report(e, Operation::Post);
         return false;
     }
-    m_rows[size_t(m_current)] = Record{db::Row(), m_buffer};
-    if (!m_allFetched) {
+    m_buffer = stored;
+    if (!m_rows.complete()) {
         QVariantList key;
         for (const QString& k : keyColumnNames()) {
             const int idx = columnIndex(k);
@@ -1210,7 +1567,6 @@ bool Dataset::postInsert() {
         ++*m_recordCount;
     m_buffer.clear();
     m_modified = false;
-    refetchRow(m_current);
     emit rowChanged(m_current);
     setState(State::Browse);
     emit afterPost(State::Insert);
@@ -1220,28 +1576,28 @@ bool Dataset::postInsert() {
 bool Dataset::postDelete() {
     if (m_confirmDelete && m_deleteConfirmer && !m_deleteConfirmer(m_deletePrompt))
         return false;
-    const std::vector<QVariant> old = currentValues();
-    Bindings binds;
-    bool limitOne = false;
-    const QString where = keyCondition(old, binds, limitOne);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2%3")
-                            .arg(quoteIdentifier(m_parts.mainTable), where,
-                                 limitOne ? QStringLiteral(" ROWS 1") : QString());
+    const SqlText del = composeDelete(m_parts.mainTable, rowMatch(currentValues()));
+    bool gone = false;
     try {
-        if (db::exec(m_tr, sql, binds) == 0) {
-            showError(kRowGoneOnDelete);
-            return false;
-        }
+        runSave([&](db::Transaction& tr) { gone = db::exec(tr, del.sql, del.bindings) == 0; });
     } catch (const db::Error& e) {
-        report(e, Operation::Delete);
+        if (isLockConflict(e))
+            showError(kLocked);
+        else
+            report(e, Operation::Delete);
+        return false;
+    }
+    if (gone) {
+        showError(kRowGoneOnDelete);
         return false;
     }
     const int at = m_current;
-    m_rows.erase(m_rows.begin() + at);
+    emit rowsAboutToBeRemoved(at, at);
+    m_rows.erase(at);
     if (m_recordCount)
         --*m_recordCount;
-    emit rowRemoved(at);
-    if (at >= fetchedCount())
+    emit rowsRemoved(at, at);
+    if (at >= fetchedCount() || (m_rows.hasGap() && at == m_rows.gapAt()))
         fetchMore(1);
     m_current = at < fetchedCount() ? at : fetchedCount() - 1;
     setState(State::Browse);
@@ -1286,14 +1642,14 @@ bool Dataset::postSearch() {
     return true;
 }
 
-void Dataset::refetchRow(int row) {
+// Reads the row again as the list shows it, in the transaction that saved it.
+void Dataset::refetchRow(int row, db::Transaction& tr) {
     if (!m_parts.ok || m_parts.mainIsProcedure || row < 0 || row >= fetchedCount())
         return;
     const QStringList keys = keyColumnNames();
     if (keys.isEmpty())
         return;
-    QStringList conds;
-    Bindings binds;
+    ColumnValues key;
     for (const QString& k : keys) {
         const int idx = columnIndex(k);
         if (idx < 0)
@@ -1301,24 +1657,15 @@ void Dataset::refetchRow(int row) {
         const QVariant v = recordValue(row, idx);
         if (!v.isValid())
             return; // a key the server fills in: the row cannot be found again
-        const QString param = QStringLiteral("K%1").arg(binds.size());
-        conds.append(
-            QStringLiteral("%1%2 = :%3")
-                .arg(m_parts.qualifier(), quoteIdentifier(m_columns[size_t(idx)].field), param));
-        binds.append({param, v});
+        key.append({m_columns[size_t(idx)].field, v});
     }
-    const QString sql = m_parts.select + QLatin1Char('\n') + m_parts.from +
-                        QStringLiteral("\nWHERE ") + conds.join(QStringLiteral(" AND "));
+    const SqlText read = composeRowRead(m_parts, key);
     try {
-        db::Statement st(m_tr, sql);
-        for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-            if (st.hasParam(it.key()))
-                st.bind(it.key(), it.value());
-        for (const auto& b : binds)
-            st.bind(b.first, b.second);
+        db::Statement st(tr, read.sql);
+        bindRun(st, read.bindings);
         st.execute();
         if (st.fetch() && st.columnCount() == columnCount())
-            m_rows[size_t(row)] = Record{st.row(), {}};
+            m_rows.at(row) = Record{st.row(), {}};
         st.closeCursor();
     } catch (const db::Error& e) {
         // The save itself succeeded; the row keeps the values as written.
@@ -1407,7 +1754,7 @@ bool Dataset::matchesAt(int row, const QList<int>& columns, const QVariantList& 
 int Dataset::findRow(const QList<int>& columns, const QVariantList& values) {
     for (int r = 0;; ++r) {
         if (r >= fetchedCount()) {
-            if (m_allFetched || fetchMore(kScanBatch) == 0)
+            if (m_rows.complete() || fetchMore(kScanBatch) == 0)
                 return -1;
         }
         if (matchesAt(r, columns, values))
@@ -1446,7 +1793,7 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
         return false;
     const QString prefix = text.toUpper();
     for (int r = 0;; ++r) {
-        if (r >= fetchedCount() && (m_allFetched || fetchMore(kScanBatch) == 0))
+        if (r >= fetchedCount() && (m_rows.complete() || fetchMore(kScanBatch) == 0))
             return false;
         if (formatValue(value(r, idx)).toUpper().startsWith(prefix))
             return moveTo(r);

@@ -1,14 +1,31 @@
 #pragma once
 
-// A live query: a SELECT on one transaction with a current row and a state
-// (browsing, searching, editing, inserting, deleting). It fetches rows only as
-// they are asked for (moves, the grid's model, locate), so a list of a million
-// rows opens as fast as one of a hundred; it counts its rows with a separate
-// COUNT query, and only when asked.
+// A live query: a SELECT with a current row and a state (browsing,
+// searching, editing, inserting, deleting). It fetches rows only as they are
+// asked for (moves, the grid's model, locate), so a list of a million rows
+// opens as fast as one of a hundred; it counts its rows with a separate COUNT
+// query, and only when asked.
+//
+// Transactions: none stays open while the user only looks. Rows are read in
+// a read-only transaction that ends as soon as the statement has no more rows
+// or, failing that, once nobody has asked for rows for a moment (the idle
+// release); the fetched rows stay. More rows later continue after the last
+// row fetched, in a new short transaction: the list is read in a total order
+// (its ordering plus the key columns) and a continuation asks for the rows
+// after that row's values (a keyset), never for an offset. The last row is
+// reached by reading the order backwards, so the rows held may have a gap
+// between the head and the tail (see RowStore). A list whose order cannot be
+// made total (no key, a procedure) is read whole at once. Browsing never
+// locks: the statement's FOR UPDATE is left out of the reading.
 //
 // Saving writes INSERT, UPDATE and DELETE statements on the table after FROM,
 // with bound parameters on the key columns (those named, else the table's
-// primary key, else every column of the row). A dataset follows a master
+// primary key, else every column of the row), each save with its re-read of
+// the row in its own read-write transaction committed at once, waiting at
+// most a few seconds for a row locked by another user. An update touches the
+// row only while it still holds the values read for the columns being
+// written: a change made meanwhile by someone else is reported, not
+// overwritten, and the edit stays on screen. A dataset follows a master
 // dataset through master links ("C_AZIENDA=ANNI.C_AZIENDA": only the rows whose
 // C_AZIENDA equals the master's current C_AZIENDA; a new row takes it) and
 // parameter links ("CODICE=PARTITE.CODICE": the statement's :CODICE is the
@@ -22,12 +39,13 @@
 // error display, which shows the server's text (the controls' data source
 // installs the program's message box there).
 //
-// Owner and thread: a QObject of the user-interface thread; the transaction
-// must outlive it. It never commits: an auto-commit transaction commits each
-// save by itself.
+// Owner and thread: a QObject of the user-interface thread; the connection
+// must outlive it.
 
 #include "Criteria.h"
+#include "RowStore.h"
 #include "SelectParts.h"
+#include "Statements.h"
 #include "db/Database.h"
 
 #include <QHash>
@@ -35,6 +53,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -63,10 +82,26 @@ public:
         bool isValid() const { return row >= 0 || !key.isEmpty(); }
     };
 
+    explicit Dataset(db::Connection& connection, QObject* parent = nullptr);
+    // On the transaction's connection; the transaction itself is not used.
     explicit Dataset(db::Transaction& transaction, QObject* parent = nullptr);
     ~Dataset() override;
 
-    db::Transaction& transaction() const { return m_tr; }
+    db::Connection& connection() const { return m_conn; }
+
+    // How long a reading transaction may wait for the next request for rows
+    // before it ends (milliseconds): for every dataset made from now on, and
+    // for this one.
+    static void setDefaultIdleRelease(int ms);
+    void setIdleRelease(int ms);
+    // Seconds a save waits for a row that another user holds locked (5
+    // unless set), for every dataset.
+    static void setLockTimeout(int seconds);
+    static int lockTimeout();
+    // Whether a reading transaction is open now.
+    bool isReading() const { return m_readTr != nullptr; }
+    // Ends the reading transaction now; the fetched rows stay.
+    void releaseReader();
 
     // ---- settings; changing the statement or the links of an open dataset
     // takes effect at the next run.
@@ -147,10 +182,20 @@ public:
     bool isWritable(int index) const;
 
     // ---- rows
-    int fetchedCount() const { return int(m_rows.size()); }
-    bool allFetched() const { return m_allFetched; }
-    int fetchMore(int count); // rows added
+    int fetchedCount() const { return m_rows.size(); }
+    // Every row of the statement is held (no gap, the end reached).
+    bool allFetched() const { return m_rows.complete(); }
+    // Reads rows after the head (into the gap when there is one); gives the
+    // rows added.
+    int fetchMore(int count);
+    // Reads rows backwards into the gap from the tail's side (from the last
+    // row when there is no tail yet); gives the rows added.
+    int fetchBackward(int count);
+    bool hasGap() const { return m_rows.hasGap(); }
+    int gapAt() const { return m_rows.gapAt(); } // -1 without a gap
     void fetchAll();
+    // Whether the last read of rows failed: the rows held are not the list.
+    bool readFailed() const { return m_readFailed; }
     // The number of rows the statement selects: counted by the server the
     // first time it is asked after a run, kept up to date by saves after.
     int recordCount();
@@ -158,7 +203,7 @@ public:
     bool hasCurrentRow() const { return m_current >= 0; }
     bool isFirst() const { return m_current <= 0; }
     bool isLast() const; // no row after the current one
-    bool isEmpty() const { return m_rows.empty() && m_allFetched; }
+    bool isEmpty() const { return m_rows.empty() && m_rows.complete(); }
 
     bool first();
     bool prior();
@@ -180,6 +225,11 @@ public:
     bool setValue(const QString& column, const QVariant& value);
     bool setText(const QString& column, const QString& text) { return setValue(column, text); }
     bool setBoolean(const QString& column, bool on);
+    // Several columns at once, as typing them would: a browsing dataset
+    // starts editing its current row (inserting a new one when it has none
+    // and `insertWhenEmpty`); a searching one takes them as criteria. All or
+    // nothing: when one value is refused the others are taken back.
+    bool setValues(const QList<QPair<QString, QVariant>>& values, bool insertWhenEmpty = true);
     bool isModified() const { return m_modified; }
 
     // ---- state changes; each gives false when refused or failed
@@ -228,7 +278,8 @@ public:
     // criteria in force as quoted literals, and its closing FOR UPDATE; no
     // ORDER BY. Lines joined with "\n".
     QString printSql() const;
-    // The statement as the dataset runs it (criteria as parameters).
+    // The statement as the dataset runs it from the first row (criteria as
+    // parameters, its total order, no FOR UPDATE).
     QString runningSql() const;
 
 signals:
@@ -247,19 +298,16 @@ signals:
     void orderingChanged();
     // Asked of the bound controls before a post: write what they hold.
     void flushRequested();
-    // For item models: what happened to the rows, after it happened.
+    // For item models: what is about to happen to the rows, and that it has.
+    void rowsAboutToBeReset();
     void rowsReset();
-    void rowsAppended(int first, int last);
-    void rowInserted(int row);
-    void rowRemoved(int row);
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
     void rowChanged(int row);
 
 private:
-    struct Record {
-        db::Row row;
-        std::vector<QVariant> values; // set once the dataset wrote the row
-        QVariant at(int i) const { return values.empty() ? row.value(i) : values[size_t(i)]; }
-    };
     struct Link {
         QString local;  // detail column or parameter
         QString master; // master column
@@ -283,10 +331,17 @@ private:
     void discardRows();
     bool masterHasRow() const;
     QVariant masterValue(const QString& column) const;
-    QString whereClause(Bindings* criteriaBindings, bool forPrint) const;
-    QString composeSql(bool forPrint, Bindings* criteriaBindings) const;
-    QString orderClause() const;
-    void bindRun(db::Statement& st, const Bindings& criteriaBindings) const;
+    // The list statement's parts, conditions and bindings (criteria as
+    // literals for printing).
+    SelectSpec baseSpec(bool forPrint) const;
+    void resolveOrder();
+    void bindRun(db::Statement& st, const Bindings& bindings) const;
+    bool openReader(bool backward);
+    void scheduleRelease();
+    QVariantList orderValues(const Record& record) const;
+    bool seenPosted(const Record& record, const QList<int>& keyCols);
+    void shiftCurrent(int from, int count);
+    void emitRowsInserted(int first, int count, bool before);
     bool checkBrowse(); // ends an edit (post) or a mark (cancel) before a move
     bool setCurrent(int row, bool notify = true);
     void setState(State state);
@@ -301,8 +356,9 @@ private:
     bool postInsert();
     bool postDelete();
     bool postSearch();
-    QString keyCondition(const std::vector<QVariant>& values, Bindings& binds, bool& limitOne);
-    void refetchRow(int row);
+    RowMatch rowMatch(const std::vector<QVariant>& values);
+    void refetchRow(int row, db::Transaction& tr);
+    void runSave(const std::function<void(db::Transaction&)>& work);
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
     void onMasterScroll();
@@ -314,8 +370,9 @@ private:
     void forgetDetail(Dataset* detail);
     bool postMasterFirst();
 
-    db::Transaction& m_tr;
+    db::Connection& m_conn;
     QString m_sql;
+    bool m_sqlChanged = true; // its columns are not known yet
     SelectParts m_parts;
     bool m_readOnly = false;
     QStringList m_keyColumns;   // as given, without table
@@ -349,14 +406,25 @@ private:
     QHash<QString, int> m_columnIndex;
     std::vector<bool> m_writable;    // by column: written back on a save
     std::vector<bool> m_tableColumn; // by column: a column of the table as it stands
+    std::unique_ptr<db::Transaction> m_readTr;
     std::unique_ptr<db::Statement> m_cursor;
-    std::vector<Record> m_rows;
-    bool m_allFetched = true;
+    bool m_cursorBackward = false;
+    QTimer m_idle;
+    RowStore m_rows;
+    // The total order the list is read in, and the result column giving the
+    // value of each term that is not fixed; empty when the order cannot be
+    // made total (the list is then read whole).
+    QList<OrderTerm> m_order;
+    QList<int> m_orderColumns;
+    bool m_keyset = false;
+    QVariantList m_headLast;  // order values of the last row read forwards
+    QVariantList m_tailFirst; // and of the last read backwards
+    bool m_readFailed = false;
     std::optional<int> m_recordCount;
     int m_current = -1;
     int m_savedCurrent = -1; // the row current before an insert
     std::vector<QVariant> m_buffer;
-    std::vector<bool> m_typed; // columns of a new row given a value, NULL included
+    std::vector<bool> m_typed; // columns given a value while editing, NULL included
     bool m_modified = false;
     bool m_aborted = false;
     bool m_fetchFailed = false;             // a fetch reported an error since it was cleared

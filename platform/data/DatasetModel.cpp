@@ -8,10 +8,26 @@ namespace data {
 
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset) {
+    // The views hear of a change before it happens, as Qt's models must tell.
+    connect(dataset, &Dataset::rowsAboutToBeReset, this, [this] {
+        if (!m_resetting) {
+            m_resetting = true;
+            beginResetModel();
+        }
+    });
     connect(dataset, &Dataset::rowsReset, this, &DatasetModel::onReset);
-    connect(dataset, &Dataset::rowsAppended, this, &DatasetModel::onAppended);
-    connect(dataset, &Dataset::rowInserted, this, &DatasetModel::onInserted);
-    connect(dataset, &Dataset::rowRemoved, this, &DatasetModel::onRemoved);
+    connect(dataset, &Dataset::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(dataset, &Dataset::rowsInserted, this, [this](int first, int last) {
+        m_rows += last - first + 1;
+        endInsertRows();
+    });
+    connect(dataset, &Dataset::rowsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(dataset, &Dataset::rowsRemoved, this, [this](int first, int last) {
+        m_rows -= last - first + 1;
+        endRemoveRows();
+    });
     connect(dataset, &Dataset::rowChanged, this, &DatasetModel::onChanged);
     connect(dataset, &Dataset::orderingChanged, this, [this] {
         if (!m_shown.isEmpty())
@@ -81,6 +97,8 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!m_dataset || !index.isValid() || index.row() >= m_dataset->fetchedCount())
         return QVariant();
+    if (role == Qt::DisplayRole)
+        nearGap(index.row());
     const int col = m_map.value(index.column(), -1);
     if (col < 0)
         return QVariant();
@@ -146,7 +164,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->allFetched();
+    return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->allFetched() &&
+           !m_dataset->hasGap();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
@@ -155,29 +174,36 @@ void DatasetModel::fetchMore(const QModelIndex& parent) {
 }
 
 void DatasetModel::onReset() {
-    beginResetModel();
+    if (!m_resetting)
+        beginResetModel();
+    m_resetting = false;
     m_rows = m_dataset ? m_dataset->fetchedCount() : 0;
     resolveColumns();
     endResetModel();
 }
 
-void DatasetModel::onAppended(int first, int last) {
-    const int count = last - first + 1;
-    beginInsertRows(QModelIndex(), m_rows, m_rows + count - 1);
-    m_rows += count;
-    endInsertRows();
-}
-
-void DatasetModel::onInserted(int row) {
-    beginInsertRows(QModelIndex(), row, row);
-    ++m_rows;
-    endInsertRows();
-}
-
-void DatasetModel::onRemoved(int row) {
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
-    endRemoveRows();
+// A view showing a row next to the gap asks for the rows that fill it, from
+// the side it shows; the reading runs after the view has painted.
+void DatasetModel::nearGap(int row) const {
+    if (m_fillPending || !m_dataset || !m_dataset->hasGap())
+        return;
+    const int gap = m_dataset->gapAt();
+    if (row != gap && row != gap - 1)
+        return;
+    m_fillPending = true;
+    const bool fromTail = row == gap;
+    QMetaObject::invokeMethod(
+        const_cast<DatasetModel*>(this),
+        [this, fromTail] {
+            m_fillPending = false;
+            if (!m_dataset || !m_dataset->hasGap() || m_dataset->state() != Dataset::State::Browse)
+                return;
+            if (fromTail)
+                m_dataset->fetchBackward(m_batch);
+            else
+                m_dataset->fetchMore(m_batch);
+        },
+        Qt::QueuedConnection);
 }
 
 void DatasetModel::onChanged(int row) {

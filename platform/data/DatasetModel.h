@@ -2,7 +2,9 @@
 
 // A read-only table model over a dataset, for grids. It shows the rows the
 // dataset has fetched and asks it for more as the view scrolls (canFetchMore /
-// fetchMore), so a grid never makes a dataset read all its rows. It never
+// fetchMore, and, when the dataset holds a gap between its first rows and its
+// last ones, as the view shows a row beside the gap), so a grid never makes a
+// dataset read all its rows. It never
 // runs SQL itself and holds no copy of the values.
 //
 // Flags (columns read as "S"/"N" booleans) show as check boxes without text;
@@ -52,10 +54,8 @@ public:
 
 private:
     void onReset();
-    void onAppended(int first, int last);
-    void onInserted(int row);
-    void onRemoved(int row);
     void onChanged(int row);
+    void nearGap(int row) const;
     void resolveColumns();
 
     QPointer<Dataset> m_dataset;
@@ -64,6 +64,8 @@ private:
     QList<int> m_map; // dataset column of each section
     QList<bool> m_flag;
     int m_rows = 0; // rows as the views know them
+    bool m_resetting = false;
+    mutable bool m_fillPending = false;
     int m_batch = 50;
     QColor m_heading;
     QColor m_ordering = QColor(0, 255, 255);

@@ -201,8 +201,16 @@ void Transaction::start() {
     if (!m_conn.isOpen())
         throw Error(QStringLiteral("Connessione all'archivio non aperta"));
     std::vector<unsigned char> tpb = {
-        isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
+        isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+        static_cast<unsigned char>(m_options.lockTimeout == 0 ? isc_tpb_nowait : isc_tpb_wait),
         static_cast<unsigned char>(m_options.readOnly ? isc_tpb_read : isc_tpb_write)};
+    if (m_options.lockTimeout > 0) {
+        tpb.push_back(isc_tpb_lock_timeout);
+        tpb.push_back(sizeof(quint32));
+        const auto t = quint32(m_options.lockTimeout);
+        for (int i = 0; i < 4; ++i)
+            tpb.push_back(static_cast<unsigned char>((t >> (8 * i)) & 0xFF));
+    }
     if (m_options.autoCommit)
         tpb.push_back(isc_tpb_autocommit);
     Status st;

@@ -99,6 +99,8 @@ private:
 struct TransactionOptions {
     bool autoCommit = false; // each modifying statement commits on its own
     bool readOnly = false;
+    // -1 waits for a locked row as long as it takes, 0 not at all, n seconds.
+    int lockTimeout = -1;
 };
 
 // A read-committed transaction. Started on demand by the first statement that

@@ -175,7 +175,11 @@ private slots:
 
     void init() {
         m_tr = std::make_unique<db::Transaction>(m_conn, db::TransactionOptions{true});
-        db::exec(*m_tr, "SET GENERATOR GEN_ART TO 100");
+        db::queryAll(
+            *m_tr,
+            "SELECT GEN_ID(GEN_ART, 100 - GEN_ID(GEN_ART, 0)) FROM RDB$DATABASE"); // at once, for
+                                                                                   // every
+                                                                                   // transaction
     }
 
     void cleanup() {

@@ -274,7 +274,11 @@ private slots:
 
     void insertTakesGeneratorMasterAndDefaultsAtTheCurrentRow() {
         addFive();
-        db::exec(*m_tr, "SET GENERATOR GEN_ART TO 99");
+        db::queryAll(
+            *m_tr,
+            "SELECT GEN_ID(GEN_ART, 99 - GEN_ID(GEN_ART, 0)) FROM RDB$DATABASE"); // at once, for
+                                                                                  // every
+                                                                                  // transaction
         auto ds = articles();
         ds->setDefaultValues({"D=TODAY", "QTY=0", "FLAG=S", "ID=7"});
         QVERIFY(ds->open());
@@ -343,7 +347,11 @@ private slots:
     // A row sent without its key gets one from a trigger: the dataset reads
     // it back, with what the triggers computed, and can save the row again.
     void rowKeyedByTheServerIsReadBackAndSavedAgain() {
-        db::exec(*m_tr, "SET GENERATOR GEN_AUTO TO 40");
+        db::queryAll(
+            *m_tr,
+            "SELECT GEN_ID(GEN_AUTO, 40 - GEN_ID(GEN_AUTO, 0)) FROM RDB$DATABASE"); // at once, for
+                                                                                    // every
+                                                                                    // transaction
         db::exec(*m_tr, "INSERT INTO AUTO (NAME) VALUES ('PRIMA')");
         Dataset ds(*m_tr);
         ds.setSql("SELECT *\nFROM AUTO\nFOR UPDATE");
@@ -502,7 +510,11 @@ private slots:
         db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'PRIMA')");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 2, 'SECONDA')");
-        db::exec(*m_tr, "SET GENERATOR GEN_LINE TO 100");
+        db::queryAll(
+            *m_tr,
+            "SELECT GEN_ID(GEN_LINE, 100 - GEN_ID(GEN_LINE, 0)) FROM RDB$DATABASE"); // at once, for
+                                                                                     // every
+                                                                                     // transaction
         Dataset ds(*m_tr);
         ds.setSql("SELECT LINE.*, (SELECT L2.DESCR FROM LINE L2 WHERE L2.HEAD_CODE = "
                   "LINE.HEAD_CODE AND L2.CODICE = 1) AS FIRST_DESCR\nFROM LINE\nFOR UPDATE");
@@ -1180,18 +1192,22 @@ private slots:
         data::DatasetModel model(ds.get());
         model.setFetchBatch(50);
         QVERIFY(ds->open());
-        QCOMPARE(ds->fetchedCount(), 1);
-        QCOMPARE(model.rowCount(), 1);
+        const int opened = ds->fetchedCount();
+        QVERIFY(opened >= 1 && opened <= 100); // a first page, not the list
+        QCOMPARE(model.rowCount(), opened);
         QVERIFY(model.canFetchMore(QModelIndex()));
         model.fetchMore(QModelIndex());
-        QCOMPARE(model.rowCount(), 51);
+        QCOMPARE(model.rowCount(), opened + 50);
         QCOMPARE(ds->recordCount(), 3000); // counted by the server
-        QCOMPARE(ds->fetchedCount(), 51);
+        QCOMPARE(ds->fetchedCount(), opened + 50);
         QVERIFY(ds->next());
-        QCOMPARE(ds->fetchedCount(), 51);
+        QCOMPARE(ds->fetchedCount(), opened + 50);
+        // The last row is read from the end, not by reading all before it.
         QVERIFY(ds->last());
         QCOMPARE(ds->value("ID").toLongLong(), 3000);
-        QCOMPARE(model.rowCount(), 3000);
+        QVERIFY(ds->fetchedCount() < 500);
+        QVERIFY(ds->hasGap());
+        QCOMPARE(model.rowCount(), ds->fetchedCount());
         QVERIFY(!model.canFetchMore(QModelIndex()));
         QVERIFY(ds->isLast());
     }
@@ -1199,7 +1215,11 @@ private slots:
     void rowInsertedWhileTheCursorIsOpenIsListedOnce() {
         db::exec(*m_tr, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO "
                         "BEGIN INSERT INTO ART (ID, NAME) VALUES (:I, 'R'); I = I + 1; END END");
-        db::exec(*m_tr, "SET GENERATOR GEN_ART TO 1000");
+        db::queryAll(
+            *m_tr,
+            "SELECT GEN_ID(GEN_ART, 1000 - GEN_ID(GEN_ART, 0)) FROM RDB$DATABASE"); // at once, for
+                                                                                    // every
+                                                                                    // transaction
         auto ds = articles();
         QVERIFY(ds->open());
         QVERIFY(ds->insert());

@@ -1,0 +1,224 @@
+#include "Statements.h"
+
+namespace data {
+
+namespace {
+
+QString param(Bindings& bindings, const QString& prefix, const QVariant& value) {
+    const QString name = QStringLiteral("%1%2").arg(prefix).arg(bindings.size());
+    bindings.append({name, value});
+    return QLatin1Char(':') + name;
+}
+
+// Strictly after (or before) one value of one term, in the forward order:
+// ascending puts NULLs first, descending last.
+QString beyond(const OrderTerm& t, const QVariant& v, bool after, Bindings& b) {
+    const bool greater = after != t.descending; // the values that come after are greater
+    if (!v.isValid())
+        return greater ? t.expression + QStringLiteral(" IS NOT NULL") : QStringLiteral("1 = 0");
+    const QString p = param(b, QStringLiteral("KS_"), v);
+    if (greater)
+        return QStringLiteral("%1 > %2").arg(t.expression, p);
+    return QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(t.expression, p);
+}
+
+QString equal(const OrderTerm& t, const QVariant& v, Bindings& b) {
+    if (!v.isValid())
+        return t.expression + QStringLiteral(" IS NULL");
+    return QStringLiteral("%1 = %2").arg(t.expression, param(b, QStringLiteral("KS_"), v));
+}
+
+QString bound(const QList<OrderTerm>& terms, const QVariantList& values, bool after, Bindings& b) {
+    if (values.isEmpty() || values.size() != terms.size())
+        return QString();
+    QStringList alternatives;
+    for (int i = 0; i < terms.size(); ++i) {
+        QStringList parts;
+        for (int j = 0; j < i; ++j)
+            parts.append(equal(terms[j], values[j], b));
+        parts.append(beyond(terms[i], values[i], after, b));
+        alternatives.append(parts.join(QStringLiteral(" AND ")));
+    }
+    QString cond =
+        alternatives.size() == 1
+            ? alternatives.first()
+            : QStringLiteral("(") + alternatives.join(QStringLiteral("\n  OR ")) + QLatin1Char(')');
+    // A plain range on the leading term lets the index that orders the list
+    // start (or stop) right at the bound instead of filtering from the top.
+    const OrderTerm& lead = terms.first();
+    if (values.first().isValid() && after != lead.descending)
+        cond = QStringLiteral("%1 >= %2 AND %3")
+                   .arg(lead.expression, param(b, QStringLiteral("KS_"), values.first()), cond);
+    return cond;
+}
+
+QString orderBy(const QList<OrderTerm>& order, bool reversed) {
+    QStringList items;
+    for (const OrderTerm& t : order)
+        items.append(t.expression +
+                     (t.descending != reversed ? QStringLiteral(" DESC") : QString()));
+    return QStringLiteral("ORDER BY ") + items.join(QStringLiteral(", "));
+}
+
+QString whereOf(const SelectSpec& spec, const QStringList& extra) {
+    QStringList conds;
+    const bool several = !spec.conditions.isEmpty() || !extra.isEmpty();
+    if (!spec.parts.where.isEmpty())
+        conds.append(several ? QLatin1Char('(') + spec.parts.where + QLatin1Char(')')
+                             : spec.parts.where);
+    conds << spec.conditions << extra;
+    return conds.join(QLatin1String("\nAND "));
+}
+
+QString matchCondition(const RowMatch& match, Bindings& b) {
+    QStringList conds;
+    for (const auto& [column, value] : match.columns) {
+        const QString name = quoteIdentifier(column);
+        if (match.wholeRow)
+            conds.append(QStringLiteral("%1 IS NOT DISTINCT FROM %2")
+                             .arg(name, param(b, QStringLiteral("K"), value)));
+        else if (!value.isValid())
+            conds.append(name + QStringLiteral(" IS NULL"));
+        else
+            conds.append(QStringLiteral("%1 = %2").arg(name, param(b, QStringLiteral("K"), value)));
+    }
+    return conds.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QString keysetCondition(const QList<OrderTerm>& order, const Keyset& keyset, Bindings& bindings) {
+    QList<OrderTerm> terms;
+    for (const OrderTerm& t : order)
+        if (!t.fixed)
+            terms.append(t);
+    QStringList conds;
+    const QString after = bound(terms, keyset.after, true, bindings);
+    if (!after.isEmpty())
+        conds.append(after);
+    const QString before = bound(terms, keyset.before, false, bindings);
+    if (!before.isEmpty())
+        conds.append(before);
+    return conds.join(QLatin1String("\nAND "));
+}
+
+SqlText composeSelect(const SelectSpec& spec) {
+    SqlText out;
+    if (!spec.parts.ok)
+        return out;
+    out.bindings = spec.bindings;
+    QStringList extra;
+    if (!spec.order.isEmpty()) {
+        const QString ks = keysetCondition(spec.order, spec.keyset, out.bindings);
+        if (!ks.isEmpty())
+            extra.append(ks);
+    }
+    QStringList lines{spec.parts.select, spec.parts.from};
+    const QString where = whereOf(spec, extra);
+    if (!where.isEmpty())
+        lines.append(QStringLiteral("WHERE ") + where);
+    if (!spec.parts.middle.isEmpty())
+        lines.append(spec.parts.middle);
+    if (spec.withOrder) {
+        if (!spec.order.isEmpty())
+            lines.append(orderBy(spec.order, spec.reversed));
+        else if (!spec.parts.orderBy.isEmpty())
+            lines.append(QStringLiteral("ORDER BY ") + spec.parts.orderBy);
+    }
+    if (!spec.parts.rows.isEmpty())
+        lines.append(spec.parts.rows);
+    if (spec.forUpdate && !spec.parts.forUpdate.isEmpty())
+        lines.append(spec.parts.forUpdate);
+    out.sql = lines.join(QLatin1Char('\n'));
+    return out;
+}
+
+SqlText composeCount(const SelectSpec& spec) {
+    SqlText out;
+    out.bindings = spec.bindings;
+    const QString where = whereOf(spec, {});
+    if (spec.parts.middle.isEmpty() && spec.parts.rows.isEmpty()) {
+        out.sql = QStringLiteral("SELECT COUNT(*)\n") + spec.parts.from +
+                  (where.isEmpty() ? QString() : QStringLiteral("\nWHERE ") + where);
+        return out;
+    }
+    QStringList inner{spec.parts.select, spec.parts.from};
+    if (!where.isEmpty())
+        inner.append(QStringLiteral("WHERE ") + where);
+    if (!spec.parts.middle.isEmpty())
+        inner.append(spec.parts.middle);
+    if (!spec.parts.rows.isEmpty())
+        inner.append(spec.parts.rows);
+    out.sql = QStringLiteral("SELECT COUNT(*) FROM (\n%1\n)").arg(inner.join(QLatin1Char('\n')));
+    return out;
+}
+
+SqlText composeInsert(const QString& table, const ColumnValues& values,
+                      const QStringList& returning) {
+    SqlText out;
+    QStringList names, params;
+    for (const auto& [column, value] : values) {
+        names.append(quoteIdentifier(column));
+        params.append(param(out.bindings, QStringLiteral("V"), value));
+    }
+    const QString t = quoteIdentifier(table);
+    out.sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(t, names.join(QStringLiteral(", ")),
+                                         params.join(QStringLiteral(", ")));
+    if (!returning.isEmpty()) {
+        QStringList r;
+        for (const QString& c : returning)
+            r.append(quoteIdentifier(c));
+        out.sql += QStringLiteral(" RETURNING ") + r.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
+SqlText composeUpdate(const QString& table, const ColumnValues& sets, const RowMatch& match,
+                      const ColumnValues& unchanged) {
+    SqlText out;
+    QStringList assignments;
+    for (const auto& [column, value] : sets)
+        assignments.append(QStringLiteral("%1 = %2").arg(
+            quoteIdentifier(column), param(out.bindings, QStringLiteral("V"), value)));
+    QString where = matchCondition(match, out.bindings);
+    for (const auto& [column, value] : unchanged)
+        where += QStringLiteral(" AND %1 IS NOT DISTINCT FROM %2")
+                     .arg(quoteIdentifier(column), param(out.bindings, QStringLiteral("O"), value));
+    out.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                  .arg(quoteIdentifier(table), assignments.join(QStringLiteral(", ")), where,
+                       match.wholeRow ? QStringLiteral(" ROWS 1") : QString());
+    return out;
+}
+
+SqlText composeDelete(const QString& table, const RowMatch& match) {
+    SqlText out;
+    const QString where = matchCondition(match, out.bindings);
+    out.sql = QStringLiteral("DELETE FROM %1 WHERE %2%3")
+                  .arg(quoteIdentifier(table), where,
+                       match.wholeRow ? QStringLiteral(" ROWS 1") : QString());
+    return out;
+}
+
+SqlText composeExists(const QString& table, const RowMatch& match) {
+    SqlText out;
+    const QString where = matchCondition(match, out.bindings);
+    out.sql = QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                  .arg(quoteIdentifier(table), where);
+    return out;
+}
+
+SqlText composeRowRead(const SelectParts& parts, const ColumnValues& key) {
+    SqlText out;
+    QStringList conds;
+    for (const auto& [column, value] : key)
+        conds.append(QStringLiteral("%1%2 = %3")
+                         .arg(parts.qualifier(), quoteIdentifier(column),
+                              param(out.bindings, QStringLiteral("K"), value)));
+    out.sql = parts.select + QLatin1Char('\n') + parts.from + QStringLiteral("\nWHERE ") +
+              conds.join(QStringLiteral(" AND "));
+    return out;
+}
+
+} // namespace data

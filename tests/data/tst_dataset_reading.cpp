@@ -1,0 +1,369 @@
+// How datasets read and save against other users of the same archive: no
+// transaction left open while a list sits idle, lists continued by key with no
+// gap and no repeated row in any order, the last row read from the end, saves
+// that notice a row changed or locked by someone else, and a grid model told
+// of every change before it happens.
+
+#include "TestDatabase.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+using data::Dataset;
+using State = data::Dataset::State;
+
+class TestDatasetReading : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testdb::TempDatabase> m_db;
+    db::Connection m_conn;  // the program's
+    db::Connection m_other; // another user's
+    QStringList m_shown;
+
+    std::unique_ptr<Dataset> articles(db::Connection& conn, int orderingItem = 1) {
+        auto ds = std::make_unique<Dataset>(conn);
+        ds->setSql("SELECT *\nFROM ART\nFOR UPDATE");
+        ds->setKeyColumns({"ART.ID"});
+        ds->setOrderingItems({"ID", "NAME", "D"});
+        ds->setOrderingItemNo(orderingItem);
+        ds->setErrorDisplay([this](const QString& text) { m_shown.append(text); });
+        return ds;
+    }
+
+    void exec(db::Connection& conn, const QString& sql,
+              const QList<QPair<QString, QVariant>>& params = {}) {
+        db::Transaction tr(conn);
+        db::exec(tr, sql, params);
+        tr.commit();
+    }
+
+    void fill(int rows) {
+        exec(m_conn, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= "
+                                    "%1) DO BEGIN INSERT INTO ART (ID, NAME) VALUES (:I, 'R' || "
+                                    ":I); I = I + 1; END END")
+                         .arg(rows));
+    }
+
+    QList<qint64> serverOrder(const QString& orderBy) {
+        db::Transaction tr(m_conn, {.readOnly = true});
+        QList<qint64> out;
+        for (const db::Row& r : db::queryAll(tr, "SELECT ID FROM ART ORDER BY " + orderBy))
+            out.append(r.value(0).toLongLong());
+        tr.commit();
+        return out;
+    }
+
+    static QList<qint64> held(Dataset& ds) {
+        QList<qint64> out;
+        const int col = ds.columnIndex("ID");
+        for (int r = 0; r < ds.fetchedCount(); ++r)
+            out.append(ds.value(r, col).toLongLong());
+        return out;
+    }
+
+    // Next transaction less the oldest snapshot, as the engine's own
+    // statistics tool reads them off the header page: how far garbage
+    // collection is held back.
+    qint64 snapshotLag() {
+        QProcess fbstat;
+        fbstat.start("fbstat", {"-h", m_db->path()});
+        if (!fbstat.waitForFinished(20000))
+            return -1;
+        const QString out = QString::fromLocal8Bit(fbstat.readAllStandardOutput());
+        auto field = [&out](const QString& name) {
+            const QRegularExpression re(name + QStringLiteral("\\s+(\\d+)"));
+            return re.match(out).captured(1).toLongLong();
+        };
+        return field("Next transaction") - field("Oldest snapshot");
+    }
+
+    // Transactions open now on the program's connection.
+    qint64 openTransactions() {
+        qint64 mine = 0;
+        {
+            db::Transaction tr(m_conn, {.readOnly = true});
+            mine = db::queryAll(tr, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")
+                       .value(0)
+                       .value(0)
+                       .toLongLong();
+            tr.commit();
+        }
+        db::Transaction tr(m_other, {.readOnly = true});
+        const auto rows =
+            db::queryAll(tr, "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = :A",
+                         {{"A", mine}});
+        tr.commit();
+        return rows.value(0).value(0).toLongLong();
+    }
+
+    void commitsElsewhere(int n) {
+        for (int i = 0; i < n; ++i)
+            exec(m_other, "UPDATE ART SET QTY = :Q WHERE ID = 1", {{"Q", i}});
+    }
+
+private slots:
+    void initTestCase() {
+        m_db = std::make_unique<testdb::TempDatabase>(false);
+        m_conn.open(m_db->params());
+        exec(m_conn, "CREATE TABLE ART (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+                     "QTY NUMERIC(15,2), D DATE, NOTE BLOB SUB_TYPE TEXT)");
+        m_other.open(m_db->params());
+    }
+
+    void init() {
+        m_shown.clear();
+        Dataset::setDefaultIdleRelease(3000);
+        Dataset::setLockTimeout(5);
+    }
+
+    void cleanup() { exec(m_conn, "DELETE FROM ART"); }
+
+    void cleanupTestCase() {
+        m_other.close();
+        m_conn.close();
+        m_db.reset();
+    }
+
+    // ------------------------------------------------------------ transactions
+
+    void aSmallListIsReadWholeAndItsTransactionEnded() {
+        fill(5);
+        auto ds = articles(m_conn);
+        QVERIFY(ds->open());
+        QVERIFY(ds->allFetched());
+        QVERIFY(!ds->isReading());
+        QCOMPARE(held(*ds), QList<qint64>({1, 2, 3, 4, 5}));
+    }
+
+    void anIdleListLetsTheOldestSnapshotAdvance() {
+        fill(2000);
+        // The measure sees a transaction held open (as the program once held
+        // one from start to exit)...
+        {
+            db::Transaction held(m_conn);
+            held.start();
+            commitsElsewhere(20);
+            QVERIFY2(snapshotLag() >= 20, qPrintable(QString::number(snapshotLag())));
+        }
+        // ...and a list's reading ends a moment after the last request for
+        // rows: nothing of the program's connection is left open.
+        auto ds = articles(m_conn);
+        ds->setIdleRelease(50);
+        data::DatasetModel model(ds.get());
+        QVERIFY(ds->open());
+        model.fetchMore(QModelIndex());
+        QVERIFY(ds->isReading());
+        QCOMPARE(openTransactions(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!ds->isReading(), 2000);
+        QCOMPARE(openTransactions(), 0);
+        const int had = ds->fetchedCount();
+        commitsElsewhere(20);
+        QVERIFY2(snapshotLag() <= 5, qPrintable(QString::number(snapshotLag())));
+        // Scrolling on continues where it stopped, without a gap or a repeat,
+        // and sees what others committed since after that point.
+        exec(m_other, "INSERT INTO ART (ID, NAME) VALUES (0, 'PRIMA')");
+        exec(m_other, "INSERT INTO ART (ID, NAME) VALUES (2001, 'DOPO')");
+        model.fetchMore(QModelIndex());
+        QCOMPARE(ds->fetchedCount(), had + 50);
+        ds->fetchAll();
+        QList<qint64> expected;
+        for (qint64 i = 1; i <= 2001; ++i)
+            expected.append(i);
+        QCOMPARE(held(*ds), expected);
+        QVERIFY(!ds->isReading());
+    }
+
+    // ------------------------------------------------------------ keyset order
+
+    void everyOrderIsContinuedWithoutGapOrRepeat_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("orderBy");
+        QTest::newRow("key") << 1 << "ID";
+        QTest::newRow("key descending") << -1 << "ID DESC";
+        QTest::newRow("text with repeats and nulls") << 2 << "NAME, ID";
+        QTest::newRow("text descending") << -2 << "NAME DESC, ID";
+        QTest::newRow("date with nulls") << 3 << "D, ID";
+        QTest::newRow("date descending") << -3 << "D DESC, ID";
+    }
+
+    void everyOrderIsContinuedWithoutGapOrRepeat() {
+        QFETCH(int, item);
+        QFETCH(QString, orderBy);
+        // Names and dates repeated, some missing: only the key breaks ties.
+        exec(m_conn, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+                     "INSERT INTO ART (ID, NAME, D) VALUES (:I, "
+                     "IIF(MOD(:I, 7) = 0, NULL, 'N' || MOD(:I * 13, 11)), "
+                     "IIF(MOD(:I, 5) = 0, NULL, DATEADD(MOD(:I, 9) DAY TO DATE '2026-01-01'))); "
+                     "I = I + 1; END END");
+        const QList<qint64> expected = serverOrder(orderBy);
+        // Forwards, the reading ended after every few rows.
+        auto ds = articles(m_conn, item);
+        QVERIFY(ds->open());
+        while (!ds->allFetched()) {
+            ds->releaseReader();
+            QVERIFY(ds->fetchMore(17) > 0);
+        }
+        QCOMPARE(held(*ds), expected);
+        // From the end backwards, up to the first row.
+        auto back = articles(m_conn, item);
+        QVERIFY(back->open());
+        QVERIFY(back->last());
+        QCOMPARE(back->value("ID").toLongLong(), expected.last());
+        int steps = 0;
+        while (back->prior()) {
+            back->releaseReader();
+            ++steps;
+        }
+        QCOMPARE(steps, expected.size() - 1);
+        QCOMPARE(back->currentRow(), 0);
+        QVERIFY(back->allFetched());
+        QCOMPARE(held(*back), expected);
+        QVERIFY(m_shown.isEmpty());
+    }
+
+    void headAndTailMeetFromBothSides() {
+        fill(500);
+        auto ds = articles(m_conn);
+        data::DatasetModel model(ds.get());
+        QVERIFY(ds->open());
+        QVERIFY(ds->last());
+        QVERIFY(ds->hasGap());
+        const int head = ds->gapAt();
+        QCOMPARE(ds->value(head, ds->columnIndex("ID")).toLongLong(),
+                 500 - (ds->fetchedCount() - head) + 1);
+        // The current row keeps its place as rows arrive before it.
+        while (ds->hasGap())
+            QVERIFY(ds->fetchMore(40) > 0 || !ds->hasGap());
+        QCOMPARE(ds->value("ID").toLongLong(), 500);
+        QCOMPARE(ds->currentRow(), 499);
+        QCOMPARE(model.rowCount(), 500);
+        QList<qint64> expected;
+        for (qint64 i = 1; i <= 500; ++i)
+            expected.append(i);
+        QCOMPARE(held(*ds), expected);
+    }
+
+    void theModelHearsOfEveryChangeFirst() {
+        fill(300);
+        auto ds = articles(m_conn);
+        data::DatasetModel model(ds.get());
+        // Before a change the model still shows the dataset's rows as they
+        // were; after it, as they are.
+        QStringList faults;
+        auto same = [&](const char* when) {
+            if (model.rowCount() != ds->fetchedCount())
+                faults.append(QStringLiteral("%1: %2 / %3")
+                                  .arg(when)
+                                  .arg(model.rowCount())
+                                  .arg(ds->fetchedCount()));
+        };
+        connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [&] { same("reset?"); });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { same("reset"); });
+        connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, [&] { same("insert?"); });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&] { same("insert"); });
+        connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] { same("remove?"); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&] { same("remove"); });
+        QVERIFY(ds->open());
+        model.fetchMore(QModelIndex());
+        QVERIFY(ds->moveTo(3));
+        QVERIFY(ds->insert());
+        QVERIFY(ds->cancel());
+        QVERIFY(ds->insert());
+        QVERIFY(ds->setValue("ID", 1000));
+        QVERIFY(ds->post());
+        ds->setConfirmDelete(false);
+        QVERIFY(ds->deleteRow());
+        QVERIFY(ds->post());
+        QVERIFY(ds->last());
+        QVERIFY(ds->prior());
+        while (ds->hasGap())
+            ds->fetchBackward(50);
+        QVERIFY(ds->refresh());
+        ds->setOrderingItemNo(-1);
+        ds->close();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    }
+
+    // ------------------------------------------------------------ saves
+
+    void aRowChangedByAnotherUserIsNotOverwritten() {
+        fill(3);
+        auto mine = articles(m_conn);
+        auto theirs = articles(m_other);
+        QVERIFY(mine->open() && theirs->open());
+        QVERIFY(theirs->setValues({{"NAME", "LORO"}}));
+        QVERIFY(theirs->post());
+        QVERIFY(mine->edit());
+        QVERIFY(mine->setValue("NAME", "MIO"));
+        QVERIFY(!mine->post());
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(m_shown[0].contains("modificata da un altro utente"));
+        QCOMPARE(mine->state(), State::Edit); // the edit stays on screen
+        QCOMPARE(mine->value("NAME").toString(), "MIO");
+        // Saving again is the user's decision to write over it.
+        QVERIFY(mine->post());
+        db::Transaction tr(m_other, {.readOnly = true});
+        QCOMPARE(db::queryAll(tr, "SELECT NAME FROM ART WHERE ID = 1").value(0).value(0).toString(),
+                 "MIO");
+    }
+
+    void changesToDifferentColumnsBothStay() {
+        fill(3);
+        auto mine = articles(m_conn);
+        auto theirs = articles(m_other);
+        QVERIFY(mine->open() && theirs->open());
+        QVERIFY(theirs->setValues({{"NAME", "LORO"}}));
+        QVERIFY(theirs->post());
+        QVERIFY(mine->setValues({{"QTY", "7,5"}, {"NOTE", "nota mia"}}));
+        QVERIFY2(mine->post(), qPrintable(m_shown.join('\n')));
+        // The saved row is read again: the other user's name shows too.
+        QCOMPARE(mine->value("NAME").toString(), "LORO");
+        db::Transaction tr(m_other, {.readOnly = true});
+        const auto row = db::queryAll(tr, "SELECT NAME, QTY, NOTE FROM ART WHERE ID = 1").value(0);
+        QCOMPARE(row.value(0).toString(), "LORO");
+        QCOMPARE(row.value(1).value<db::Decimal>(), db::Decimal(750, 2));
+        QCOMPARE(row.value(2).toString(), "nota mia");
+    }
+
+    void aLockedRowIsReportedAfterABoundedWait() {
+        fill(3);
+        Dataset::setLockTimeout(1);
+        auto ds = articles(m_conn);
+        QVERIFY(ds->open());
+        db::Transaction holder(m_other);
+        db::exec(holder, "UPDATE ART SET QTY = 1 WHERE ID = 1");
+        QVERIFY(ds->setValues({{"NAME", "ATTESA"}}));
+        QVERIFY(!ds->post());
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(m_shown[0].contains("in uso da un altro utente"));
+        QCOMPARE(ds->state(), State::Edit);
+        holder.rollback();
+        QVERIFY2(ds->post(), qPrintable(m_shown.join('\n')));
+    }
+
+    void setValuesIsAllOrNothing() {
+        fill(3);
+        auto ds = articles(m_conn);
+        QVERIFY(ds->open());
+        QVERIFY(!ds->setValues({{"NAME", "NUOVO"}, {"QTY", "tre"}}));
+        QCOMPARE(ds->state(), State::Edit);
+        QCOMPARE(ds->value("NAME").toString(), "R1");
+        QVERIFY(ds->setValues({{"NAME", "NUOVO"}, {"QTY", "3"}}));
+        QVERIFY(ds->post());
+        QCOMPARE(ds->value("NAME").toString(), "NUOVO");
+        // While searching they are criteria.
+        QVERIFY(ds->search());
+        QVERIFY(ds->setValues({{"NAME", "R3"}}));
+        QCOMPARE(ds->criterion("NAME"), "R3");
+        QVERIFY(ds->post());
+        QCOMPARE(held(*ds), QList<qint64>({3}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatasetReading)
+#include "tst_dataset_reading.moc"
