@@ -410,7 +410,15 @@ void Dataset::resolveOrder() {
     QList<OrderTerm> terms;
     QList<int> columns;
     QStringList used;
-    auto tableExpr = [this](int idx) -> QString {
+    // Before the statement has run once its columns are not known: the
+    // names are taken as columns of the main table, which the first run
+    // then checks.
+    const bool byName = m_sqlChanged || m_columns.empty();
+    auto tableExpr = [this, byName](int idx, const QString& name = QString()) -> QString {
+        if (byName)
+            return m_parts.mainIsProcedure || name.isEmpty()
+                       ? QString()
+                       : m_parts.qualifier() + sqlName(bareColumn(name));
         if (idx < 0)
             return QString();
         const db::Column& c = m_columns[size_t(idx)];
@@ -418,8 +426,9 @@ void Dataset::resolveOrder() {
             return m_parts.qualifier() + sqlName(c.field);
         return QString();
     };
-    auto add = [&](int idx, bool descending) {
-        const QString expr = tableExpr(idx);
+    auto add = [&](const QString& name, bool descending) {
+        const int idx = byName ? -1 : columnIndex(name);
+        const QString expr = tableExpr(idx, name);
         if (expr.isEmpty())
             return false;
         if (!used.contains(expr)) {
@@ -432,7 +441,7 @@ void Dataset::resolveOrder() {
     bool total = !m_parts.mainIsProcedure;
     QList<OrderTerm> fixed;
     for (const Link& l : m_masterLinks) {
-        const QString expr = tableExpr(columnIndex(l.local));
+        const QString expr = tableExpr(byName ? -1 : columnIndex(l.local), l.local);
         if (!expr.isEmpty() && !used.contains(expr)) {
             used.append(expr);
             fixed.append({expr, false, true});
@@ -440,8 +449,7 @@ void Dataset::resolveOrder() {
     }
     const QString ordering = orderingColumn();
     if (!ordering.isEmpty()) {
-        const int idx = columnIndex(ordering);
-        if (!add(idx, orderingDescending())) {
+        if (!add(ordering, orderingDescending())) {
             // An expression's alias orders but cannot bound a keyset.
             m_order = {{sqlName(ordering), orderingDescending(), false}};
             return;
@@ -453,8 +461,8 @@ void Dataset::resolveOrder() {
             QRegularExpression::CaseInsensitiveOption);
         for (const QString& part : m_parts.orderBy.split(QLatin1Char(','))) {
             const auto m = item.match(part);
-            if (!m.hasMatch() || !add(columnIndex(m.captured(1)),
-                                      m.captured(2).toUpper().startsWith(QLatin1String("DESC")))) {
+            if (!m.hasMatch() ||
+                !add(m.captured(1), m.captured(2).toUpper().startsWith(QLatin1String("DESC")))) {
                 // An order the dataset cannot follow: the statement's own.
                 return;
             }
@@ -464,8 +472,8 @@ void Dataset::resolveOrder() {
     if (keys.isEmpty())
         total = false;
     for (const QString& k : keys) {
-        const int idx = columnIndex(k);
-        const QString expr = tableExpr(idx);
+        const int idx = byName ? -1 : columnIndex(k);
+        const QString expr = tableExpr(idx, k);
         if (expr.isEmpty()) {
             total = false;
             break;
@@ -521,7 +529,8 @@ void Dataset::releaseReader() {
 }
 
 void Dataset::scheduleRelease() {
-    if (m_readTr)
+    // Without an event loop (a tool, a benchmark) nobody waits idle.
+    if (m_readTr && QCoreApplication::instance())
         m_idle.start();
 }
 
@@ -571,7 +580,7 @@ private:
 // Opens a cursor in a new read-only transaction: from the first row (or
 // after the head) reading forwards, or from the last row (or before the
 // tail) reading backwards.
-bool Dataset::openReader(bool backward) {
+bool Dataset::openReader(bool backward, bool quiet) {
     releaseReader();
     SelectSpec spec = baseSpec(false);
     spec.reversed = backward;
@@ -592,10 +601,26 @@ bool Dataset::openReader(bool backward) {
     } catch (const db::Error& e) {
         m_cursor.reset();
         m_readTr.reset();
-        m_readFailed = true;
-        report(e, Operation::Other);
+        if (!quiet) {
+            m_readFailed = true;
+            report(e, Operation::Other);
+        }
         return false;
     }
+}
+
+void Dataset::adoptColumns(const std::vector<db::Column>& cols) {
+    bool same = !m_columns.empty() && cols.size() == m_columns.size();
+    for (size_t i = 0; same && i < cols.size(); ++i)
+        same = cols[i].name == m_columns[i].name && cols[i].fbType == m_columns[i].fbType;
+    if (!same) {
+        m_columns = cols;
+        m_columnIndex.clear();
+        for (int i = int(cols.size()) - 1; i >= 0; --i)
+            m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
+    }
+    findWritable();
+    m_sqlChanged = false;
 }
 
 bool Dataset::run(const Bookmark* target) {
@@ -605,38 +630,52 @@ bool Dataset::run(const Bookmark* target) {
     m_ranWith = linkValues();
     const bool linked = m_master && (!m_masterLinks.isEmpty() || !m_paramLinks.isEmpty());
     // The columns come from the statement, and the order depends on them:
-    // they are learnt once for each statement.
-    if (m_columns.empty() || m_sqlChanged)
+    // they are learnt once for each statement, from its first reading when
+    // it runs (a list that waits for its master's row asks the server).
+    const bool learn = m_columns.empty() || m_sqlChanged;
+    auto probe = [this] {
         try {
-            const bool known = !m_columns.empty();
             m_order.clear();
-            SqlText text = composeSelect(baseSpec(false));
-            db::Transaction probe(m_conn, db::TransactionOptions{false, true});
-            db::Statement st(probe, m_parts.ok ? text.sql : m_sql);
-            const auto& cols = st.layout().columns;
-            bool same = known && cols.size() == m_columns.size();
-            for (size_t i = 0; same && i < cols.size(); ++i)
-                same = cols[i].name == m_columns[i].name && cols[i].fbType == m_columns[i].fbType;
-            if (!same) {
-                m_columns = cols;
-                m_columnIndex.clear();
-                for (int i = int(cols.size()) - 1; i >= 0; --i)
-                    m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
-            }
-            findWritable();
-            probe.commit();
-            m_sqlChanged = false;
+            db::Transaction tr(m_conn, db::TransactionOptions{false, true});
+            db::Statement st(tr, m_parts.ok ? composeSelect(baseSpec(false)).sql : m_sql);
+            adoptColumns(st.layout().columns);
+            tr.commit();
+            return true;
         } catch (const db::Error& e) {
             m_readFailed = true;
             report(e, Operation::Open);
             return false;
         }
+    };
+    if (learn && linked && !masterHasRow() && !probe())
+        return false;
     resolveOrder();
     if (linked && !masterHasRow()) {
         m_rows.setComplete();
-    } else if (!openReader(false)) {
-        discardRows();
-        return false;
+    } else if (!m_sqlChanged && !m_columns.empty()) {
+        if (!openReader(false)) {
+            discardRows();
+            return false;
+        }
+    } else if (openReader(false, true)) {
+        const QString ran = composeSelect(baseSpec(false)).sql;
+        adoptColumns(m_cursor->layout().columns);
+        resolveOrder();
+        // The names taken for columns were not all plain columns.
+        if (composeSelect(baseSpec(false)).sql != ran && !openReader(false)) {
+            discardRows();
+            return false;
+        }
+    } else {
+        // A name of the order is no column of the table: the server says
+        // what the statement gives.
+        if (!probe())
+            return false;
+        resolveOrder();
+        if (!openReader(false)) {
+            discardRows();
+            return false;
+        }
     }
     m_quiet = true;
     // Some conditions fail only on the first row (a criterion too long for

@@ -335,8 +335,9 @@ private:
     // literals for printing).
     SelectSpec baseSpec(bool forPrint) const;
     void resolveOrder();
+    void adoptColumns(const std::vector<db::Column>& columns);
     void bindRun(db::Statement& st, const Bindings& bindings) const;
-    bool openReader(bool backward);
+    bool openReader(bool backward, bool quiet = false);
     void scheduleRelease();
     QVariantList orderValues(const Record& record) const;
     bool seenPosted(const Record& record, const QList<int>& keyCols);

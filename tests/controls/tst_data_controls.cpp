@@ -119,6 +119,15 @@ class TestDataControls : public QObject {
     std::unique_ptr<Window> m_w;
     QTemporaryDir m_dir;
 
+    // Generators change at once for every transaction this way (SET
+    // GENERATOR would wait for a commit).
+    void setGenerator(const QString& name, qint64 value) {
+        db::queryAll(*m_tr,
+                     QStringLiteral("SELECT GEN_ID(%1, %2 - GEN_ID(%1, 0)) FROM RDB$DATABASE")
+                         .arg(name)
+                         .arg(value));
+    }
+
     qint64 count(const QString& sql) {
         return db::queryAll(*m_tr, sql).value(0).value(0).toLongLong();
     }
@@ -175,11 +184,7 @@ private slots:
 
     void init() {
         m_tr = std::make_unique<db::Transaction>(m_conn, db::TransactionOptions{true});
-        db::queryAll(
-            *m_tr,
-            "SELECT GEN_ID(GEN_ART, 100 - GEN_ID(GEN_ART, 0)) FROM RDB$DATABASE"); // at once, for
-                                                                                   // every
-                                                                                   // transaction
+        setGenerator("GEN_ART", 100);
     }
 
     void cleanup() {

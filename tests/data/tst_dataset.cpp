@@ -25,6 +25,15 @@ class TestDataset : public QObject {
     std::unique_ptr<db::Transaction> m_tr;
     QStringList m_shown; // what the error display showed
 
+    // Generators change at once for every transaction this way (SET
+    // GENERATOR would wait for a commit).
+    void setGenerator(const QString& name, qint64 value) {
+        db::queryAll(*m_tr,
+                     QStringLiteral("SELECT GEN_ID(%1, %2 - GEN_ID(%1, 0)) FROM RDB$DATABASE")
+                         .arg(name)
+                         .arg(value));
+    }
+
     // A dataset on ART as a registry window sets it up.
     std::unique_ptr<Dataset> articles(const QString& sql = "SELECT *\nFROM ART\nFOR UPDATE") {
         auto ds = std::make_unique<Dataset>(*m_tr);
@@ -274,11 +283,7 @@ private slots:
 
     void insertTakesGeneratorMasterAndDefaultsAtTheCurrentRow() {
         addFive();
-        db::queryAll(
-            *m_tr,
-            "SELECT GEN_ID(GEN_ART, 99 - GEN_ID(GEN_ART, 0)) FROM RDB$DATABASE"); // at once, for
-                                                                                  // every
-                                                                                  // transaction
+        setGenerator("GEN_ART", 99);
         auto ds = articles();
         ds->setDefaultValues({"D=TODAY", "QTY=0", "FLAG=S", "ID=7"});
         QVERIFY(ds->open());
@@ -347,11 +352,7 @@ private slots:
     // A row sent without its key gets one from a trigger: the dataset reads
     // it back, with what the triggers computed, and can save the row again.
     void rowKeyedByTheServerIsReadBackAndSavedAgain() {
-        db::queryAll(
-            *m_tr,
-            "SELECT GEN_ID(GEN_AUTO, 40 - GEN_ID(GEN_AUTO, 0)) FROM RDB$DATABASE"); // at once, for
-                                                                                    // every
-                                                                                    // transaction
+        setGenerator("GEN_AUTO", 40);
         db::exec(*m_tr, "INSERT INTO AUTO (NAME) VALUES ('PRIMA')");
         Dataset ds(*m_tr);
         ds.setSql("SELECT *\nFROM AUTO\nFOR UPDATE");
@@ -510,11 +511,7 @@ private slots:
         db::exec(*m_tr, "INSERT INTO HEAD (CODE) VALUES (1)");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 1, 'PRIMA')");
         db::exec(*m_tr, "INSERT INTO LINE (HEAD_CODE, CODICE, DESCR) VALUES (1, 2, 'SECONDA')");
-        db::queryAll(
-            *m_tr,
-            "SELECT GEN_ID(GEN_LINE, 100 - GEN_ID(GEN_LINE, 0)) FROM RDB$DATABASE"); // at once, for
-                                                                                     // every
-                                                                                     // transaction
+        setGenerator("GEN_LINE", 100);
         Dataset ds(*m_tr);
         ds.setSql("SELECT LINE.*, (SELECT L2.DESCR FROM LINE L2 WHERE L2.HEAD_CODE = "
                   "LINE.HEAD_CODE AND L2.CODICE = 1) AS FIRST_DESCR\nFROM LINE\nFOR UPDATE");
@@ -1215,11 +1212,7 @@ private slots:
     void rowInsertedWhileTheCursorIsOpenIsListedOnce() {
         db::exec(*m_tr, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO "
                         "BEGIN INSERT INTO ART (ID, NAME) VALUES (:I, 'R'); I = I + 1; END END");
-        db::queryAll(
-            *m_tr,
-            "SELECT GEN_ID(GEN_ART, 1000 - GEN_ID(GEN_ART, 0)) FROM RDB$DATABASE"); // at once, for
-                                                                                    // every
-                                                                                    // transaction
+        setGenerator("GEN_ART", 1000);
         auto ds = articles();
         QVERIFY(ds->open());
         QVERIFY(ds->insert());
