@@ -29,6 +29,14 @@ QString sectionName(const QByteArray& line) {
     return decode(t.mid(1, close - 1));
 }
 
+const QString kConnection = QStringLiteral("CONNESSIONE");
+const QString kPassword = QStringLiteral("PASSWORD");
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 bool isKeyLine(const QByteArray& line, const QString& key) {
     const int eq = line.indexOf('=');
     if (eq <= 0)
@@ -112,6 +120,11 @@ qint64 IniFile::readInt(const QString& section, const QString& key, qint64 fallb
     return ok ? v : fallback;
 }
 
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    const int s = findSection(section);
+    return s >= 0 && findKey(s, key) >= 0;
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     const QByteArray v = value.toUtf8();
     int s = findSection(section);
@@ -146,6 +159,10 @@ bool IniFile::save() const {
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Set on the new file before a byte is written, so the password is never
+    // readable by others, not even for a moment.
+    if (hasKey(kConnection, kPassword) && !f.setPermissions(kOwnerOnly))
+        return false;
     for (int i = 0; i < m_lines.size(); ++i) {
         f.write(m_lines[i]);
         if (i + 1 < m_lines.size() || m_finalEol)
@@ -157,8 +174,14 @@ bool IniFile::save() const {
 ConnectionSettings readConnectionSettings() {
     const IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
     ConnectionSettings s;
-    s.server = ini.readString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"));
-    s.password = ini.readString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"));
+    s.server = ini.readString(kConnection, QStringLiteral("SERVER"));
+    s.password = ini.readString(kConnection, kPassword);
+    if (ini.hasKey(kConnection, kPassword)) {
+        QFile file(ini.path());
+        const QFileDevice::Permissions p = file.permissions();
+        if (p & kOthers)
+            file.setPermissions(p & ~kOthers);
+    }
     if (s.password.isEmpty())
         s.password = QStringLiteral("masterkey");
     return s;

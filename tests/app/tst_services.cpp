@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestServices : public QObject {
     Q_OBJECT
 private slots:
@@ -192,6 +194,71 @@ private slots:
         QCOMPARE(s.server, QStringLiteral("magazzino"));
         QCOMPARE(s.password, QStringLiteral("segreta12"));
         app::setProgramFolder(QString());
+    }
+
+    void aFileHoldingThePasswordIsPrivate_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no file before
+        QTest::addColumn<int>("mode");           // the file's mode before
+        QTest::addColumn<bool>("addPassword");
+        QTest::addColumn<int>("expected");
+        const QByteArray withPassword =
+            "[GENERALI]\nAZIENDA=1\n[CONNESSIONE]\nPASSWORD=segreta12\n";
+        QTest::newRow("readable by all") << withPassword << 0644 << false << 0600;
+        QTest::newRow("writable by all") << withPassword << 0666 << false << 0600;
+        QTest::newRow("already private") << withPassword << 0600 << false << 0600;
+        QTest::newRow("a password added to a shared file")
+            << QByteArray("[GENERALI]\nAZIENDA=1\n") << 0644 << true << 0600;
+        QTest::newRow("a new file with a password") << QByteArray() << 0 << true << 0600;
+        QTest::newRow("no password keeps its mode")
+            << QByteArray("[GENERALI]\nAZIENDA=1\n") << 0664 << false << 0664;
+    }
+    void aFileHoldingThePasswordIsPrivate() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(bool, addPassword);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Opzioni.INI"));
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        }
+        app::IniFile ini(path);
+        ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2026);
+        if (addPassword)
+            ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"),
+                            QStringLiteral("segreta12"));
+        QVERIFY(ini.save());
+        QCOMPARE(modeOf(path), expected);
+        QCOMPARE(app::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 0),
+                 2026);
+    }
+
+    void readingThePasswordTakesOthersRightsAway() {
+        // A file copied in by hand, readable by everybody: the program does
+        // not wait for its first save to close it.
+        QTemporaryDir dir;
+        app::setProgramFolder(dir.path());
+        const QString path = app::programFile(QStringLiteral("Opzioni.INI"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[CONNESSIONE]\nPASSWORD=segreta12\n");
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QCOMPARE(app::readConnectionSettings().password, QStringLiteral("segreta12"));
+        QCOMPARE(modeOf(path), 0600);
+        app::setProgramFolder(QString());
+    }
+
+private:
+    static int modeOf(const QString& path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return int(st.st_mode & 0777);
     }
 };
 
