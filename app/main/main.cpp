@@ -10,6 +10,7 @@
 
 int main(int argc, char* argv[]) {
     db::configureEngine(db::executableFolder());
+    app::linkEngineModules(qEnvironmentVariable("FIREBIRD"));
 
     // The decimal comma holds for the whole run, whatever the regional
     // settings; dates keep the system's format.

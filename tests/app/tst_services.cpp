@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 
@@ -251,6 +252,25 @@ private slots:
         QCOMPARE(app::readConnectionSettings().password, QStringLiteral("segreta12"));
         QCOMPARE(modeOf(path), 0600);
         app::setProgramFolder(QString());
+    }
+
+    void theEngineFindsItsInternationalModule() {
+        QTemporaryDir dir;
+        QVERIFY(app::linkEngineModules(dir.path()));
+        const QFileInfo link(dir.filePath(QStringLiteral("intl")));
+        QVERIFY(link.isSymLink());
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("intl/libfbintl.so"))));
+        // Once is enough: a second start finds it there.
+        QVERIFY(app::linkEngineModules(dir.path()));
+
+        // A folder that has its own is left as it is.
+        QTemporaryDir own;
+        QVERIFY(QDir(own.path()).mkdir(QStringLiteral("intl")));
+        QVERIFY(app::linkEngineModules(own.path()));
+        QVERIFY(!QFileInfo(own.filePath(QStringLiteral("intl"))).isSymLink());
+        QVERIFY(QDir(own.filePath(QStringLiteral("intl"))).isEmpty());
+
+        QVERIFY(!app::linkEngineModules(QString()));
     }
 
 private:
