@@ -1,6 +1,7 @@
 #include "Master.h"
 
 #include "About.h"
+#include "ArchiveErrors.h"
 #include "HelpPage.h"
 #include "Icons.h"
 #include "SelezioneAziendaAnno.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -283,6 +285,10 @@ void TfrmMaster::buildDatasets() {
     Anni->setOrderingItemNo(2);
 
     // The data sources give both queries the program's standard error box.
+    // A damaged archive is said so, with the way out, rather than shown as
+    // a list with no companies.
+    Aziende->setErrorHandler(&reportDamagedRead);
+    Anni->setErrorHandler(&reportDamagedRead);
     DsAziende = new controls::DataSource(Aziende);
     DsAziende->setObjectName(QStringLiteral("DsAziende"));
     DsAnni = new controls::DataSource(Anni);
@@ -353,14 +359,24 @@ db::ConnectParams TfrmMaster::ConnBeforeConnect() {
 void TfrmMaster::ApriArchivio() {
     if (Conn.isOpen())
         return;
+    const db::ConnectParams params = ConnBeforeConnect();
     try {
-        Conn.open(ConnBeforeConnect());
+        Conn.open(params);
         installTerminationHandler();
-    } catch (const std::exception&) {
+    } catch (const db::Error& e) {
         installTerminationHandler();
+        // No file at all needs no explanation from the server; anything else
+        // (a damaged file, a server that refuses) does.
+        const bool missing = params.database == programFile(QStringLiteral("Archivio.GDB")) &&
+                             !QFile::exists(params.database);
         controls::messageBox(
-            QStringLiteral("Impossibile connettersi all'archivio del programma!!!"),
+            connectFailureText(missing ? QString() : e.text(), !missing && isDamagedArchive(e)),
             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+        return;
+    } catch (const std::exception& e) {
+        installTerminationHandler();
+        controls::messageBox(connectFailureText(QString::fromUtf8(e.what()), false),
+                             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
         return;
     }
     ConnAfterConnect();

@@ -1,10 +1,12 @@
 // The EAN-13 services and the settings file.
 
+#include "app/ArchiveErrors.h"
 #include "app/Services.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
+#include "controls/MessageBox.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -271,6 +273,45 @@ private slots:
         QVERIFY(QDir(own.filePath(QStringLiteral("intl"))).isEmpty());
 
         QVERIFY(!app::linkEngineModules(QString()));
+    }
+
+    void damageIsToldFromTheServersText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("file cut short") << "I/O error during \"read\" operation for file "
+                                           "\"/a/Archivio.GDB\"\n-File size is less than expected"
+                                        << true;
+        QTest::newRow("not a database") << "file /a/Archivio.GDB is not a valid database" << true;
+        QTest::newRow("corrupt page") << "database file appears corrupt (/a/Archivio.GDB)\n"
+                                         "-wrong page type\n-page 184 is of wrong type"
+                                      << true;
+        QTest::newRow("checksum") << "checksum error on database page 12" << true;
+        QTest::newRow("consistency check")
+            << "internal Firebird consistency check (decompression overran buffer (179))" << true;
+        QTest::newRow("duplicate key")
+            << "violation of PRIMARY or UNIQUE KEY constraint \"PK_CLIENTI\" on table \"CLIENTI\""
+            << false;
+        QTest::newRow("lock conflict")
+            << "lock conflict on no wait transaction\n-deadlock\n-update conflicts with "
+               "concurrent update"
+            << false;
+        QTest::newRow("a user's text quoting an I/O error mid-line")
+            << "Errore: vedi I/O error during read" << false;
+    }
+    void damageIsToldFromTheServersText() {
+        QFETCH(QString, text);
+        QFETCH(bool, damaged);
+        QCOMPARE(app::looksLikeDamagedArchive(text), damaged);
+        controls::MessageSpy spy;
+        app::showDatabaseError(text);
+        QCOMPARE(spy.shown().size(), 1);
+        QCOMPARE(spy.shown().first().icon, controls::MessageIcon::Error);
+        if (damaged) {
+            QVERIFY(spy.shown().first().text.contains(text));
+            QVERIFY(spy.shown().first().text.endsWith(app::restoreAdvice()));
+        } else {
+            QCOMPARE(spy.shown().first().text, text);
+        }
     }
 
 private:

@@ -3,6 +3,7 @@
 
 #include "TestDatabase.h"
 
+#include "app/ArchiveErrors.h"
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Settings.h"
@@ -213,6 +214,71 @@ private slots:
             QCOMPARE(rows.first().value(0).toLongLong(), qint64(1));
         }
         QVERIFY(spy.shown().isEmpty());
+    }
+
+    void aDamagedArchiveIsReportedNotShownEmpty_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut to half") << "half";
+        QTest::newRow("cut to a tenth") << "tenth";
+        QTest::newRow("header overwritten") << "header";
+        // The engine attaches, and the companies cannot be read.
+        QTest::newRow("a page of the companies cleared") << "page";
+    }
+    void aDamagedArchiveIsReportedNotShownEmpty() {
+        QFETCH(QString, damage);
+        testdb::TempDatabase archive(true, true);
+        qint64 pageSize = 0;
+        qint64 companiesPage = 0; // where the table keeps the list of its data pages
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            pageSize = db::queryAll(t, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE"))
+                           .first()
+                           .value(0)
+                           .toLongLong();
+            companiesPage =
+                db::queryAll(t, QStringLiteral("SELECT P.RDB$PAGE_NUMBER FROM RDB$PAGES P "
+                                               "JOIN RDB$RELATIONS R "
+                                               "ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                                               "WHERE R.RDB$RELATION_NAME = 'AZIENDE' "
+                                               "AND P.RDB$PAGE_TYPE = 4"))
+                    .first()
+                    .value(0)
+                    .toLongLong();
+        }
+        {
+            QFile f(archive.path());
+            const qint64 size = f.size();
+            if (damage == QLatin1String("page")) {
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.seek(companiesPage * pageSize));
+                f.write(QByteArray(int(pageSize), '\0'));
+            } else if (damage == QLatin1String("half")) {
+                QVERIFY(f.resize(size / 2));
+            } else if (damage == QLatin1String("tenth")) {
+                QVERIFY(f.resize(size / 10));
+            } else {
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.write(QByteArray(1024, 'x'));
+            }
+        }
+        app::setProgramFolder(archive.folder());
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        // Said once, in Italian, with the server's reason and the way out.
+        QCOMPARE(spy.shown().size(), 1);
+        const controls::MessageShown& shown = spy.shown().first();
+        QCOMPARE(shown.icon, controls::MessageIcon::Error);
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Impossibile ")), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("Motivo indicato dal server:\n")),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(archive.path()), qPrintable(shown.text));
+        QVERIFY2(shown.text.endsWith(app::restoreAdvice()), qPrintable(shown.text));
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:"));
+        QCOMPARE(m.Conn.isOpen(), damage == QLatin1String("page"));
+        QVERIFY(m.close());
     }
 
     void failingInitialisationIsSwallowed() {
