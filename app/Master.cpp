@@ -1,12 +1,9 @@
 #include "Master.h"
 
 #include "About.h"
-#include "ArchiveErrors.h"
 #include "HelpPage.h"
 #include "Icons.h"
 #include "SelezioneAziendaAnno.h"
-#include "Settings.h"
-#include "Signals.h"
 
 #include "controls/DataSource.h"
 #include "controls/MessageBox.h"
@@ -17,9 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +95,9 @@ void TfrmMaster::setPreviewInstaller(std::function<void(TfrmMaster*)> installer)
     previewInstaller() = std::move(installer);
 }
 
-TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
+TfrmMaster::TfrmMaster(QWidget* parent)
+    : QMainWindow(parent), Session(new ArchiveSession), Conn(Session->Conn), Tran(Session->Tran),
+      Aziende(Session->Aziende), Anni(Session->Anni) {
     setObjectName(QStringLiteral("frmMaster"));
     // The first main window made is the one the other windows work with.
     if (!frmMaster)
@@ -153,15 +150,12 @@ TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
 }
 
 TfrmMaster::~TfrmMaster() {
-    // Child windows hold transactions on Conn, and the queries hold Tran:
-    // they go before those do.
+    // Child windows hold transactions on Conn: they go before it does.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         delete sub;
-    ChiudiArchivio();
     delete DsAnni;
     delete DsAziende;
-    delete Anni;
-    delete Aziende;
+    delete Session;
 }
 
 void TfrmMaster::buildBanner() {
@@ -253,42 +247,7 @@ void TfrmMaster::buildMenu() {
 }
 
 void TfrmMaster::buildDatasets() {
-    Aziende = new data::Dataset(Tran);
-    Aziende->setObjectName(QStringLiteral("Aziende"));
-    Aziende->setSql(QStringLiteral("SELECT *\nFROM AZIENDE"));
-    Aziende->setReadOnly(true);
-    Aziende->setKeyColumns({QStringLiteral("AZIENDE.CODICE")});
-    Aziende->setGridHeadings({QStringLiteral("RAGIONESOCIALE=Rag.Sociale"),
-                              QStringLiteral("SIGLA=Sigla"), QStringLiteral("NOTEBREVI=Note"),
-                              QStringLiteral("TELEFONO1=Tel.1"), QStringLiteral("COMUNE=Comune"),
-                              QStringLiteral("SIGLAPROVINCIA=Sigla")});
-    const QStringList companyOrderings = {
-        QStringLiteral("CODICE"),    QStringLiteral("ATTIVO"),
-        QStringLiteral("SIGLA"),     QStringLiteral("RAGIONESOCIALE"),
-        QStringLiteral("INDIRIZZO"), QStringLiteral("CAP"),
-        QStringLiteral("COMUNE"),    QStringLiteral("SIGLAPROVINCIA"),
-        QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),
-        QStringLiteral("TELEFONO3"), QStringLiteral("FAX"),
-        QStringLiteral("EMAIL"),     QStringLiteral("CODFISCPIVA"),
-        QStringLiteral("NOTEBREVI"), QStringLiteral("RIFERIMENTO")};
-    Aziende->setOrderingItems(companyOrderings);
-    Aziende->setOrderingItemNo(int(companyOrderings.indexOf(QStringLiteral("RAGIONESOCIALE"))) + 1);
-
-    Anni = new data::Dataset(Tran);
-    Anni->setObjectName(QStringLiteral("Anni"));
-    Anni->setSql(QStringLiteral("SELECT *\nFROM ANNI"));
-    Anni->setReadOnly(true);
-    Anni->setMaster(Aziende);
-    Anni->setMasterLinks({QStringLiteral("C_AZIENDA=AZIENDE.CODICE")});
-    Anni->setGridHeadings({QStringLiteral("ANNO=Anno")});
-    Anni->setOrderingItems({QStringLiteral("C_AZIENDA"), QStringLiteral("ANNO")});
-    Anni->setOrderingItemNo(2);
-
     // The data sources give both queries the program's standard error box.
-    // A damaged archive is said so, with the way out, rather than shown as
-    // a list with no companies.
-    Aziende->setErrorHandler(&reportDamagedRead);
-    Anni->setErrorHandler(&reportDamagedRead);
     DsAziende = new controls::DataSource(Aziende);
     DsAziende->setObjectName(QStringLiteral("DsAziende"));
     DsAnni = new controls::DataSource(Anni);
@@ -324,13 +283,7 @@ void TfrmMaster::FormShow() {
     ScrTxt->start();
     ApriArchivio();
     LeggiOpzioni();
-    positionWorkingYear();
-}
-
-void TfrmMaster::positionWorkingYear() {
-    // A locate that finds nothing leaves its query on its first row.
-    Aziende->locate(QStringLiteral("CODICE"), {m_storedCompany});
-    Anni->locate(QStringLiteral("C_AZIENDA;ANNO"), {m_storedCompany, m_storedYear});
+    Session->positionWorkingYear();
 }
 
 void TfrmMaster::pnlTopResize() {
@@ -346,96 +299,30 @@ bool TfrmMaster::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-db::ConnectParams TfrmMaster::ConnBeforeConnect() {
-    const ConnectionSettings settings = readConnectionSettings();
-    db::ConnectParams p;
-    const QString path = programFile(QStringLiteral("Archivio.GDB"));
-    p.database = settings.server.isEmpty() ? path : settings.server + QLatin1Char(':') + path;
-    p.user = QStringLiteral("SYSDBA");
-    p.password = settings.password;
-    return p;
-}
-
 void TfrmMaster::ApriArchivio() {
-    if (Conn.isOpen())
-        return;
-    const db::ConnectParams params = ConnBeforeConnect();
-    try {
-        Conn.open(params);
-        installTerminationHandler();
-    } catch (const db::Error& e) {
-        installTerminationHandler();
-        // No file at all needs no explanation from the server; anything else
-        // (a damaged file, a server that refuses) does.
-        const bool missing = params.database == programFile(QStringLiteral("Archivio.GDB")) &&
-                             !QFile::exists(params.database);
-        controls::messageBox(
-            connectFailureText(missing ? QString() : e.text(), !missing && isDamagedArchive(e)),
-            controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
-        return;
-    } catch (const std::exception& e) {
-        installTerminationHandler();
-        controls::messageBox(connectFailureText(QString::fromUtf8(e.what()), false),
-                             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
-        return;
-    }
-    ConnAfterConnect();
-}
-
-void TfrmMaster::ConnAfterConnect() {
-    // The procedure's own work is not the user's concern: whatever goes
-    // wrong, the program carries on as if it had run.
-    try {
-        db::Statement st(Tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));
-        st.execute();
-        Tran.commit();
-    } catch (const std::exception&) {
-    }
-    if (!Aziende->isOpen())
-        Aziende->open();
-    if (!Anni->isOpen())
-        Anni->open();
+    Session->ApriArchivio(this);
     AziendeAfterScroll();
 }
 
 void TfrmMaster::ChiudiArchivio() {
-    if (Anni)
-        Anni->close();
-    if (Aziende)
-        Aziende->close();
-    try {
-        if (Tran.isActive())
-            Tran.commit();
-    } catch (const std::exception&) {
-        try {
-            Tran.rollback();
-        } catch (const std::exception&) {
-        }
-    }
-    Conn.close();
+    Session->ChiudiArchivio();
     AziendeAfterScroll();
 }
 
 void TfrmMaster::LeggiOpzioni() {
-    const IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
-    m_storedCompany = ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0);
-    m_storedYear = ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"),
-                               QDate::currentDate().year());
+    Session->LeggiOpzioni();
 }
 
 void TfrmMaster::SalvaOpzioni() {
-    if (!Anni->isOpen())
-        return;
-    qint64 company = 0;
-    qint64 year = 0;
-    if (Anni->hasCurrentRow()) {
-        company = Anni->value(QStringLiteral("C_AZIENDA")).toLongLong();
-        year = Anni->value(QStringLiteral("ANNO")).toLongLong();
-    }
-    IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
-    ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), company);
-    ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), year);
-    ini.save();
+    Session->SalvaOpzioni();
+}
+
+qint64 TfrmMaster::storedCompany() const {
+    return Session->storedCompany();
+}
+
+qint64 TfrmMaster::storedYear() const {
+    return Session->storedYear();
 }
 
 void TfrmMaster::AziendeAfterScroll() {

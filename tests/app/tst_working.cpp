@@ -28,6 +28,19 @@ void writeFile(const QString& path, const QByteArray& content) {
     f.write(content);
 }
 
+// The transactions that attachments other than the asking one hold open on
+// the archive.
+int transactionsHeldByOthers(const testdb::TempDatabase& archive) {
+    db::Connection c;
+    c.open(archive.params());
+    db::Transaction t(c, db::TransactionOptions{false, true});
+    return db::queryAll(t, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS "
+                                          "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+        .first()
+        .value(0)
+        .toInt();
+}
+
 } // namespace
 
 class TestWorking : public QObject {
@@ -189,6 +202,46 @@ private slots:
         QCOMPARE(again.statusAnno(), QStringLiteral("Anno:2031"));
         QVERIFY(spy.shown().isEmpty());
         QVERIFY(again.close());
+    }
+
+    void noTransactionIsHeldWhileIdle() {
+        // Any transaction left open holds back the engine's garbage
+        // collection for every user of the archive.
+        testdb::TempDatabase archive(true, true);
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            db::exec(t, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2030)"));
+            t.commit();
+        }
+        app::setProgramFolder(archive.folder());
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        QCOMPARE(m.statusAnno(), QStringLiteral("Anno:2025"));
+        QCOMPARE(transactionsHeldByOthers(archive), 0);
+
+        // Moving the working company reads its years; the rows stay, the
+        // transaction goes once control is back in the loop.
+        QVERIFY(m.Aziende->locate(QStringLiteral("CODICE"), {2}));
+        QCOMPARE(m.statusAnno(), QStringLiteral("Anno:2030"));
+        QTRY_VERIFY(!m.Tran.isActive());
+        QCOMPARE(transactionsHeldByOthers(archive), 0);
+        QCOMPARE(m.Anni->value(QStringLiteral("ANNO")).toLongLong(), qint64(2030));
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kValle);
+
+        // Closed and opened again, as a restore does: the lists are back,
+        // and nothing is held either.
+        m.ChiudiArchivio();
+        QVERIFY(!m.Conn.isOpen());
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:"));
+        m.ApriArchivio();
+        QVERIFY(m.Conn.isOpen());
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kColle);
+        QCOMPARE(transactionsHeldByOthers(archive), 0);
+        QVERIFY(spy.shown().isEmpty());
+        QVERIFY(m.close());
     }
 
     void initialisationRunsAfterConnecting() {
