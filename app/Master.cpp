@@ -143,8 +143,14 @@ TfrmMaster::TfrmMaster(QWidget* parent)
     buildMenu();
     buildDatasets();
 
-    connect(m_mdi, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* sub) { emit childActivated(sub ? sub->widget() : nullptr); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        QWidget* child = sub ? sub->widget() : nullptr;
+        // No active child (the frame itself lost the focus, or the last one
+        // is closing): the panels keep what they show.
+        if (child)
+            showChildPanels(child);
+        emit childActivated(child);
+    });
 
     FormCreate();
 }
@@ -333,6 +339,28 @@ void TfrmMaster::AziendeAfterScroll() {
     };
     m_statusAzienda->setText(QStringLiteral("Azienda:") + current(Aziende, "RAGIONESOCIALE"));
     m_statusAnno->setText(QStringLiteral("Anno:") + current(Anni, "ANNO"));
+}
+
+void TfrmMaster::showChildPanels(QWidget* child) {
+    disconnect(m_panelsFromGone);
+    m_panelsFrom = nullptr;
+    const auto* panels = dynamic_cast<const ChildPanels*>(child);
+    if (!panels)
+        return;
+    m_panelsFrom = child;
+    pnlAbout->setText(panels->panelCaption());
+    pnlHelp->setText(panels->panelKeyHint());
+    // Texts left behind by a closed window would describe keys that no
+    // longer act on anything.
+    m_panelsFromGone = connect(child, &QObject::destroyed, this, [this] {
+        pnlAbout->clear();
+        pnlHelp->clear();
+    });
+}
+
+void TfrmMaster::childPanelsChanged(QWidget* child) {
+    if (child && child == m_panelsFrom)
+        showChildPanels(child);
 }
 
 QString TfrmMaster::statusAzienda() const {

@@ -72,10 +72,13 @@ public:
     qint64 storedCompany() const;
     qint64 storedYear() const;
 
-    // Panels offered to the child windows: the active window's caption and
-    // its key-hint line.
+    // The active child window's caption and its key-hint line, as the child
+    // gives them (ChildPanels); the main window alone writes here.
     QLabel* pnlAbout = nullptr;
     QLabel* pnlHelp = nullptr;
+    // A child window's panel texts changed: shown at once if it is the one
+    // the panels are showing.
+    void childPanelsChanged(QWidget* child);
 
     controls::OutlookBar* Outlook = nullptr;
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -139,6 +142,7 @@ private:
     void OutlookItemClick(const QString& group, const QString& item);
     void mnuCopiaClick(QObject* sender);
     void AziendeAfterScroll();
+    void showChildPanels(QWidget* child);
 
     // Asks every child window, from the last to the first, whether it may
     // close; false at the first refusal.
@@ -157,6 +161,8 @@ private:
     QLabel* m_statusAzienda = nullptr;
     QLabel* m_statusAnno = nullptr;
     QPointer<HelpPage> m_help;
+    QPointer<QWidget> m_panelsFrom; // the child whose texts the panels show
+    QMetaObject::Connection m_panelsFromGone;
 
     bool m_navigationBusy = false;
     bool m_restoreBusy = false;
