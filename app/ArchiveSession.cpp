@@ -72,7 +72,7 @@ db::ConnectParams ArchiveSession::ConnBeforeConnect() {
     const ConnectionSettings settings = readConnectionSettings();
     db::ConnectParams p;
     const QString path = programFile(QStringLiteral("Archivio.GDB"));
-    p.database = settings.server.isEmpty() ? path : settings.server + QLatin1Char(':') + path;
+    p.database = archiveLocation(settings.server, path);
     p.user = QStringLiteral("SYSDBA");
     p.password = settings.password;
     return p;

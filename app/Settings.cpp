@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace app {
@@ -185,6 +186,19 @@ ConnectionSettings readConnectionSettings() {
     if (s.password.isEmpty())
         s.password = QStringLiteral("masterkey");
     return s;
+}
+
+QString archiveLocation(const QString& server, const QString& path) {
+    QString host = server.trimmed();
+    if (host.isEmpty())
+        return path;
+    // "host:port" would read as host "host" and file "port:path".
+    static const QRegularExpression colonPort(
+        QStringLiteral("^(\\[[^\\]]*\\]|[^:\\[\\]/]+):(\\d+)$"));
+    const QRegularExpressionMatch m = colonPort.match(host);
+    if (m.hasMatch())
+        host = m.captured(1) + QLatin1Char('/') + m.captured(2);
+    return host + QLatin1Char(':') + path;
 }
 
 } // namespace app

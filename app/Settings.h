@@ -71,4 +71,11 @@ struct ConnectionSettings {
 };
 ConnectionSettings readConnectionSettings();
 
+// The database name the client library is given for the archive at `path`:
+// the path itself with no server; "server:path" with one. The server is a
+// host name or address, optionally with its port written the engine's way,
+// "host/3051", or the common way, "host:3051" (turned into the former); an
+// IPv6 address goes in brackets, "[::1]/3051" or "[::1]:3051".
+QString archiveLocation(const QString& server, const QString& path);
+
 } // namespace app

@@ -199,6 +199,32 @@ private slots:
         app::setProgramFolder(QString());
     }
 
+    void archiveLocation_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("embedded") << ""
+                                  << "/q/Archivio.GDB";
+        QTest::newRow("blanks only") << "  "
+                                     << "/q/Archivio.GDB";
+        QTest::newRow("host") << "magazzino"
+                              << "magazzino:/q/Archivio.GDB";
+        QTest::newRow("host and port, engine's way") << "magazzino/3051"
+                                                     << "magazzino/3051:/q/Archivio.GDB";
+        QTest::newRow("host and port, common way") << "magazzino:3051"
+                                                   << "magazzino/3051:/q/Archivio.GDB";
+        QTest::newRow("address and port") << " 10.0.0.5:3051 "
+                                          << "10.0.0.5/3051:/q/Archivio.GDB";
+        QTest::newRow("IPv6 with port") << "[::1]:3051"
+                                        << "[::1]/3051:/q/Archivio.GDB";
+        QTest::newRow("IPv6 alone") << "[fe80::1]"
+                                    << "[fe80::1]:/q/Archivio.GDB";
+    }
+    void archiveLocation() {
+        QFETCH(QString, server);
+        QFETCH(QString, expected);
+        QCOMPARE(app::archiveLocation(server, QStringLiteral("/q/Archivio.GDB")), expected);
+    }
+
     void aFileHoldingThePasswordIsPrivate_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file before
         QTest::addColumn<int>("mode");           // the file's mode before
