@@ -7,13 +7,20 @@
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "controls/DbGrid.h"
 #include "controls/MessageBox.h"
 #include "data/Dataset.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,100 @@ int transactionsHeldByOthers(const testdb::TempDatabase& archive) {
         .value(0)
         .toInt();
 }
+
+// A Firebird server of the test's own, on a free port of this machine, with
+// its own configuration and security database; stopped when destroyed.
+class PrivateServer {
+public:
+    static constexpr const char* kPassword = "segreta12";
+
+    PrivateServer() {
+        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
+            return;
+        m_port = freePort();
+        const QString folder = m_dir.path();
+        QFile conf(m_dir.filePath(QStringLiteral("firebird.conf")));
+        if (!conf.open(QIODevice::WriteOnly))
+            return;
+        conf.write(QStringLiteral("RemoteServicePort = %1\n"
+                                  "RemoteBindAddress = 127.0.0.1\n"
+                                  "SecurityDatabase = %2/security3.fdb\n")
+                       .arg(m_port)
+                       .arg(folder)
+                       .toUtf8());
+        conf.close();
+        app::linkEngineModules(folder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD"), folder);
+
+        QProcess isql;
+        isql.setProcessEnvironment(env);
+        isql.setProcessChannelMode(QProcess::MergedChannels);
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA")});
+        isql.write(QStringLiteral("CREATE DATABASE '%1/security3.fdb';\n"
+                                  "CREATE OR ALTER USER SYSDBA PASSWORD '%2' USING PLUGIN Srp;\n"
+                                  "COMMIT;\n")
+                       .arg(folder, QLatin1String(kPassword))
+                       .toUtf8());
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished(60000) || isql.exitCode() != 0) {
+            qWarning("isql-fb: %s", isql.readAll().constData());
+            return;
+        }
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_server.start(QStringLiteral("/usr/sbin/firebird"), QStringList());
+        if (!m_server.waitForStarted())
+            return;
+        // Ready once it accepts connections.
+        for (int i = 0; i < 200 && !m_ready; ++i) {
+            m_ready = accepts(m_port);
+            if (!m_ready)
+                QTest::qWait(50);
+        }
+    }
+    ~PrivateServer() {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+    }
+
+    bool isReady() const { return m_ready; }
+    int port() const { return m_port; }
+
+private:
+    static int freePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        int port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        ::close(fd);
+        return port;
+    }
+    static bool accepts(int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(port));
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+    bool m_ready = false;
+};
 
 } // namespace
 
@@ -241,6 +342,60 @@ private slots:
         QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kColle);
         QCOMPARE(transactionsHeldByOthers(archive), 0);
         QVERIFY(spy.shown().isEmpty());
+        QVERIFY(m.close());
+    }
+
+    void theArchiveOnAServer_data() {
+        QTest::addColumn<QString>("server"); // %1: the server's port
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("host/port") << "localhost/%1" << PrivateServer::kPassword << true;
+        QTest::newRow("host:port") << "localhost:%1" << PrivateServer::kPassword << true;
+        QTest::newRow("address:port") << "127.0.0.1:%1" << PrivateServer::kPassword << true;
+        QTest::newRow("a wrong password") << "localhost/%1"
+                                          << "sbagliata" << false;
+    }
+    void theArchiveOnAServer() {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(bool, connects);
+        testdb::TempDatabase archive(true, true);
+        PrivateServer firebird;
+        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
+            QSKIP("the Firebird server is not installed");
+        QVERIFY(firebird.isReady());
+        app::setProgramFolder(archive.folder());
+        app::IniFile ini(app::programFile(QStringLiteral("Opzioni.INI")));
+        ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"),
+                        server.arg(firebird.port()));
+        ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"), password);
+        QVERIFY(ini.save());
+
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        QCOMPARE(m.Conn.isOpen(), connects);
+        if (connects) {
+            QVERIFY2(spy.shown().isEmpty(), qPrintable(spy.texts().join('\n')));
+            QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kColle);
+            db::Transaction t(m.Conn);
+            const auto rows =
+                db::queryAll(t, QStringLiteral("SELECT MON$REMOTE_PROTOCOL FROM "
+                                               "MON$ATTACHMENTS WHERE "
+                                               "MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+            QCOMPARE(rows.first().value(0).toString().trimmed(), QStringLiteral("TCPv4"));
+        } else {
+            // The server's refusal is given; nothing speaks of damage.
+            QCOMPARE(spy.shown().size(), 1);
+            const QString text = spy.shown().first().text;
+            QVERIFY2(text.startsWith(
+                         QStringLiteral("Impossibile connettersi all'archivio del programma!!!\n\n"
+                                        "Motivo indicato dal server:\n")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("password")), qPrintable(text));
+            QVERIFY(!text.contains(app::restoreAdvice()));
+            QVERIFY(!text.contains(password));
+        }
         QVERIFY(m.close());
     }
 
