@@ -1,9 +1,9 @@
 #pragma once
 
-// The main window: the MDI frame that owns the program's one connection, the
-// working company and year, the navigation bar and the menu through which
-// every other window opens, and the panels in which the active child window
-// shows its caption and its key hints.
+// The main window: the MDI frame that owns the archive session (the program's
+// one connection, the working company and year), the navigation bar and the
+// menu through which every other window opens, and the panels in which the
+// active child window shows its caption and its key hints.
 
 #include "ArchiveSession.h"
 #include "ChildWindows.h"
