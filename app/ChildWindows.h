@@ -12,6 +12,7 @@
 // is destroyed. Until a kind is registered its navigation item opens nothing.
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -27,6 +28,18 @@ enum class ChildKind {
     Partite,
     Posizioni,
     Visualizzazione
+};
+
+// What a child window shows in the main window's panels while it is the
+// active one: its caption under the banner, its key-hint line at the bottom.
+// The main window asks for them when the window becomes active (and again
+// when told they changed), and clears the panels when the window they came
+// from is destroyed. A child that does not implement it leaves them alone.
+class ChildPanels {
+public:
+    virtual ~ChildPanels() = default;
+    virtual QString panelCaption() const = 0;
+    virtual QString panelKeyHint() const = 0;
 };
 
 extern QPointer<QWidget> frmAziende;

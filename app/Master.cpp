@@ -4,8 +4,6 @@
 #include "HelpPage.h"
 #include "Icons.h"
 #include "SelezioneAziendaAnno.h"
-#include "Settings.h"
-#include "Signals.h"
 
 #include "controls/DataSource.h"
 #include "controls/MessageBox.h"
@@ -16,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -98,7 +95,9 @@ void TfrmMaster::setPreviewInstaller(std::function<void(TfrmMaster*)> installer)
     previewInstaller() = std::move(installer);
 }
 
-TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
+TfrmMaster::TfrmMaster(QWidget* parent)
+    : QMainWindow(parent), Session(new ArchiveSession), Conn(Session->Conn), Tran(Session->Tran),
+      Aziende(Session->Aziende), Anni(Session->Anni) {
     setObjectName(QStringLiteral("frmMaster"));
     // The first main window made is the one the other windows work with.
     if (!frmMaster)
@@ -144,22 +143,25 @@ TfrmMaster::TfrmMaster(QWidget* parent) : QMainWindow(parent), Tran(Conn) {
     buildMenu();
     buildDatasets();
 
-    connect(m_mdi, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* sub) { emit childActivated(sub ? sub->widget() : nullptr); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        QWidget* child = sub ? sub->widget() : nullptr;
+        // No active child (the frame itself lost the focus, or the last one
+        // is closing): the panels keep what they show.
+        if (child)
+            showChildPanels(child);
+        emit childActivated(child);
+    });
 
     FormCreate();
 }
 
 TfrmMaster::~TfrmMaster() {
-    // Child windows hold transactions on Conn, and the queries hold Tran:
-    // they go before those do.
+    // Child windows hold transactions on Conn: they go before it does.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         delete sub;
-    ChiudiArchivio();
     delete DsAnni;
     delete DsAziende;
-    delete Anni;
-    delete Aziende;
+    delete Session;
 }
 
 void TfrmMaster::buildBanner() {
@@ -251,37 +253,6 @@ void TfrmMaster::buildMenu() {
 }
 
 void TfrmMaster::buildDatasets() {
-    Aziende = new data::Dataset(Tran);
-    Aziende->setObjectName(QStringLiteral("Aziende"));
-    Aziende->setSql(QStringLiteral("SELECT *\nFROM AZIENDE"));
-    Aziende->setReadOnly(true);
-    Aziende->setKeyColumns({QStringLiteral("AZIENDE.CODICE")});
-    Aziende->setGridHeadings({QStringLiteral("RAGIONESOCIALE=Rag.Sociale"),
-                              QStringLiteral("SIGLA=Sigla"), QStringLiteral("NOTEBREVI=Note"),
-                              QStringLiteral("TELEFONO1=Tel.1"), QStringLiteral("COMUNE=Comune"),
-                              QStringLiteral("SIGLAPROVINCIA=Sigla")});
-    const QStringList companyOrderings = {
-        QStringLiteral("CODICE"),    QStringLiteral("ATTIVO"),
-        QStringLiteral("SIGLA"),     QStringLiteral("RAGIONESOCIALE"),
-        QStringLiteral("INDIRIZZO"), QStringLiteral("CAP"),
-        QStringLiteral("COMUNE"),    QStringLiteral("SIGLAPROVINCIA"),
-        QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),
-        QStringLiteral("TELEFONO3"), QStringLiteral("FAX"),
-        QStringLiteral("EMAIL"),     QStringLiteral("CODFISCPIVA"),
-        QStringLiteral("NOTEBREVI"), QStringLiteral("RIFERIMENTO")};
-    Aziende->setOrderingItems(companyOrderings);
-    Aziende->setOrderingItemNo(int(companyOrderings.indexOf(QStringLiteral("RAGIONESOCIALE"))) + 1);
-
-    Anni = new data::Dataset(Tran);
-    Anni->setObjectName(QStringLiteral("Anni"));
-    Anni->setSql(QStringLiteral("SELECT *\nFROM ANNI"));
-    Anni->setReadOnly(true);
-    Anni->setMaster(Aziende);
-    Anni->setMasterLinks({QStringLiteral("C_AZIENDA=AZIENDE.CODICE")});
-    Anni->setGridHeadings({QStringLiteral("ANNO=Anno")});
-    Anni->setOrderingItems({QStringLiteral("C_AZIENDA"), QStringLiteral("ANNO")});
-    Anni->setOrderingItemNo(2);
-
     // The data sources give both queries the program's standard error box.
     DsAziende = new controls::DataSource(Aziende);
     DsAziende->setObjectName(QStringLiteral("DsAziende"));
@@ -318,13 +289,7 @@ void TfrmMaster::FormShow() {
     ScrTxt->start();
     ApriArchivio();
     LeggiOpzioni();
-    positionWorkingYear();
-}
-
-void TfrmMaster::positionWorkingYear() {
-    // A locate that finds nothing leaves its query on its first row.
-    Aziende->locate(QStringLiteral("CODICE"), {m_storedCompany});
-    Anni->locate(QStringLiteral("C_AZIENDA;ANNO"), {m_storedCompany, m_storedYear});
+    Session->positionWorkingYear();
 }
 
 void TfrmMaster::pnlTopResize() {
@@ -340,86 +305,30 @@ bool TfrmMaster::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-db::ConnectParams TfrmMaster::ConnBeforeConnect() {
-    const ConnectionSettings settings = readConnectionSettings();
-    db::ConnectParams p;
-    const QString path = programFile(QStringLiteral("Archivio.GDB"));
-    p.database = settings.server.isEmpty() ? path : settings.server + QLatin1Char(':') + path;
-    p.user = QStringLiteral("SYSDBA");
-    p.password = settings.password;
-    return p;
-}
-
 void TfrmMaster::ApriArchivio() {
-    if (Conn.isOpen())
-        return;
-    try {
-        Conn.open(ConnBeforeConnect());
-        installTerminationHandler();
-    } catch (const std::exception&) {
-        installTerminationHandler();
-        controls::messageBox(
-            QStringLiteral("Impossibile connettersi all'archivio del programma!!!"),
-            controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
-        return;
-    }
-    ConnAfterConnect();
-}
-
-void TfrmMaster::ConnAfterConnect() {
-    // The procedure's own work is not the user's concern: whatever goes
-    // wrong, the program carries on as if it had run.
-    try {
-        db::Statement st(Tran, QStringLiteral("EXECUTE PROCEDURE INIZIALIZZA_DB"));
-        st.execute();
-        Tran.commit();
-    } catch (const std::exception&) {
-    }
-    if (!Aziende->isOpen())
-        Aziende->open();
-    if (!Anni->isOpen())
-        Anni->open();
+    Session->ApriArchivio(this);
     AziendeAfterScroll();
 }
 
 void TfrmMaster::ChiudiArchivio() {
-    if (Anni)
-        Anni->close();
-    if (Aziende)
-        Aziende->close();
-    try {
-        if (Tran.isActive())
-            Tran.commit();
-    } catch (const std::exception&) {
-        try {
-            Tran.rollback();
-        } catch (const std::exception&) {
-        }
-    }
-    Conn.close();
+    Session->ChiudiArchivio();
     AziendeAfterScroll();
 }
 
 void TfrmMaster::LeggiOpzioni() {
-    const IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
-    m_storedCompany = ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0);
-    m_storedYear = ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"),
-                               QDate::currentDate().year());
+    Session->LeggiOpzioni();
 }
 
 void TfrmMaster::SalvaOpzioni() {
-    if (!Anni->isOpen())
-        return;
-    qint64 company = 0;
-    qint64 year = 0;
-    if (Anni->hasCurrentRow()) {
-        company = Anni->value(QStringLiteral("C_AZIENDA")).toLongLong();
-        year = Anni->value(QStringLiteral("ANNO")).toLongLong();
-    }
-    IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
-    ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), company);
-    ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), year);
-    ini.save();
+    Session->SalvaOpzioni();
+}
+
+qint64 TfrmMaster::storedCompany() const {
+    return Session->storedCompany();
+}
+
+qint64 TfrmMaster::storedYear() const {
+    return Session->storedYear();
 }
 
 void TfrmMaster::AziendeAfterScroll() {
@@ -430,6 +339,28 @@ void TfrmMaster::AziendeAfterScroll() {
     };
     m_statusAzienda->setText(QStringLiteral("Azienda:") + current(Aziende, "RAGIONESOCIALE"));
     m_statusAnno->setText(QStringLiteral("Anno:") + current(Anni, "ANNO"));
+}
+
+void TfrmMaster::showChildPanels(QWidget* child) {
+    disconnect(m_panelsFromGone);
+    m_panelsFrom = nullptr;
+    const auto* panels = dynamic_cast<const ChildPanels*>(child);
+    if (!panels)
+        return;
+    m_panelsFrom = child;
+    pnlAbout->setText(panels->panelCaption());
+    pnlHelp->setText(panels->panelKeyHint());
+    // Texts left behind by a closed window would describe keys that no
+    // longer act on anything.
+    m_panelsFromGone = connect(child, &QObject::destroyed, this, [this] {
+        pnlAbout->clear();
+        pnlHelp->clear();
+    });
+}
+
+void TfrmMaster::childPanelsChanged(QWidget* child) {
+    if (child && child == m_panelsFrom)
+        showChildPanels(child);
 }
 
 QString TfrmMaster::statusAzienda() const {

@@ -1,10 +1,11 @@
 #pragma once
 
-// The main window: the MDI frame that owns the program's one connection, the
-// working company and year, the navigation bar and the menu through which
-// every other window opens, and the panels in which the active child window
-// shows its caption and its key hints.
+// The main window: the MDI frame that owns the archive session (the program's
+// one connection, the working company and year), the navigation bar and the
+// menu through which every other window opens, and the panels in which the
+// active child window shows its caption and its key hints.
 
+#include "ArchiveSession.h"
 #include "ChildWindows.h"
 
 #include "db/Database.h"
@@ -39,40 +40,45 @@ public:
     explicit TfrmMaster(QWidget* parent = nullptr);
     ~TfrmMaster() override;
 
-    // The program's only connection; every window's datasets use it. Tran
-    // carries the working company and year queries and INIZIALIZZA_DB.
-    db::Connection Conn;
-    db::Transaction Tran;
+    // The session on the archive, which outlives every child window. The
+    // members below are its own, under the names the other windows know.
+    ArchiveSession* const Session;
+
+    // The program's only connection; every window's datasets use it.
+    db::Connection& Conn;
+    // The working company and year lists' transaction: started by their
+    // reads and committed as soon as their rows are in, never held.
+    db::Transaction& Tran;
 
     // The working company and the working year: the current rows of these
-    // two read-only queries on Tran. Anni holds the years of the current
-    // company only, by ANNO. Other windows follow them through master links.
+    // two read-only lists. Anni holds the years of the current company only,
+    // by ANNO. Other windows follow them through master links.
     data::Dataset* Aziende = nullptr;
     data::Dataset* Anni = nullptr;
     controls::DataSource* DsAziende = nullptr;
     controls::DataSource* DsAnni = nullptr;
 
     // Opens Conn unless it is open. A failure is reported once, with
-    // "Impossibile connettersi all'archivio del programma!!!", and the caller
-    // goes on with the connection closed.
+    // "Impossibile connettersi all'archivio del programma!!!" and the
+    // server's reason, and the caller goes on with the connection closed.
     void ApriArchivio();
-    // Closes the working company and year queries and the connection (a
+    // Closes the working company and year lists and the connection (a
     // restore needs the file free).
     void ChiudiArchivio();
 
-    // The stored working company and year of Opzioni.INI. SalvaOpzioni
-    // writes the working year's company and year (0 and 0 with no working
-    // year); with no connection it leaves the file as it is, so a failed
-    // start does not forget the user's choice.
+    // The stored working company and year of Opzioni.INI (ArchiveSession).
     void LeggiOpzioni();
     void SalvaOpzioni();
-    qint64 storedCompany() const { return m_storedCompany; }
-    qint64 storedYear() const { return m_storedYear; }
+    qint64 storedCompany() const;
+    qint64 storedYear() const;
 
-    // Panels offered to the child windows: the active window's caption and
-    // its key-hint line.
+    // The active child window's caption and its key-hint line, as the child
+    // gives them (ChildPanels); the main window alone writes here.
     QLabel* pnlAbout = nullptr;
     QLabel* pnlHelp = nullptr;
+    // A child window's panel texts changed: shown at once if it is the one
+    // the panels are showing.
+    void childPanelsChanged(QWidget* child);
 
     controls::OutlookBar* Outlook = nullptr;
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -128,17 +134,15 @@ private:
     void buildNavigation();
     void buildMenu();
     void buildDatasets();
-    void positionWorkingYear();
 
     void FormCreate();
     void FormShow();
     void FormClose();
     void pnlTopResize();
-    db::ConnectParams ConnBeforeConnect();
-    void ConnAfterConnect();
     void OutlookItemClick(const QString& group, const QString& item);
     void mnuCopiaClick(QObject* sender);
     void AziendeAfterScroll();
+    void showChildPanels(QWidget* child);
 
     // Asks every child window, from the last to the first, whether it may
     // close; false at the first refusal.
@@ -157,13 +161,13 @@ private:
     QLabel* m_statusAzienda = nullptr;
     QLabel* m_statusAnno = nullptr;
     QPointer<HelpPage> m_help;
+    QPointer<QWidget> m_panelsFrom; // the child whose texts the panels show
+    QMetaObject::Connection m_panelsFromGone;
 
     bool m_navigationBusy = false;
     bool m_restoreBusy = false;
     bool m_shownOnce = false;
     bool m_endingBySignal = false;
-    qint64 m_storedCompany = 0;
-    qint64 m_storedYear = 0;
 };
 
 // The main window, while it exists.

@@ -12,7 +12,8 @@ QString CalcolaCheckDigit(const QString& digits) {
     for (int i = 1; i <= n; ++i) {
         const QChar c = digits[i - 1];
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            throw ConversionError("not a decimal digit");
+            throw ConversionError(
+                QStringLiteral("\"%1\" non è un numero intero valido").arg(digits).toStdString());
         const int weight = (n - i + 1) % 2 == 1 ? 3 : 1;
         sum += weight * (c.unicode() - '0');
     }

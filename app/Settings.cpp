@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace app {
@@ -28,6 +29,14 @@ QString sectionName(const QByteArray& line) {
         return QString();
     return decode(t.mid(1, close - 1));
 }
+
+const QString kConnection = QStringLiteral("CONNESSIONE");
+const QString kPassword = QStringLiteral("PASSWORD");
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 bool isKeyLine(const QByteArray& line, const QString& key) {
     const int eq = line.indexOf('=');
@@ -112,6 +121,11 @@ qint64 IniFile::readInt(const QString& section, const QString& key, qint64 fallb
     return ok ? v : fallback;
 }
 
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    const int s = findSection(section);
+    return s >= 0 && findKey(s, key) >= 0;
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     const QByteArray v = value.toUtf8();
     int s = findSection(section);
@@ -146,6 +160,10 @@ bool IniFile::save() const {
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Set on the new file before a byte is written, so the password is never
+    // readable by others, not even for a moment.
+    if (hasKey(kConnection, kPassword) && !f.setPermissions(kOwnerOnly))
+        return false;
     for (int i = 0; i < m_lines.size(); ++i) {
         f.write(m_lines[i]);
         if (i + 1 < m_lines.size() || m_finalEol)
@@ -157,11 +175,30 @@ bool IniFile::save() const {
 ConnectionSettings readConnectionSettings() {
     const IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
     ConnectionSettings s;
-    s.server = ini.readString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"));
-    s.password = ini.readString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"));
+    s.server = ini.readString(kConnection, QStringLiteral("SERVER"));
+    s.password = ini.readString(kConnection, kPassword);
+    if (ini.hasKey(kConnection, kPassword)) {
+        QFile file(ini.path());
+        const QFileDevice::Permissions p = file.permissions();
+        if (p & kOthers)
+            file.setPermissions(p & ~kOthers);
+    }
     if (s.password.isEmpty())
         s.password = QStringLiteral("masterkey");
     return s;
+}
+
+QString archiveLocation(const QString& server, const QString& path) {
+    QString host = server.trimmed();
+    if (host.isEmpty())
+        return path;
+    // "host:port" would read as host "host" and file "port:path".
+    static const QRegularExpression colonPort(
+        QStringLiteral("^(\\[[^\\]]*\\]|[^:\\[\\]/]+):(\\d+)$"));
+    const QRegularExpressionMatch m = colonPort.match(host);
+    if (m.hasMatch())
+        host = m.captured(1) + QLatin1Char('/') + m.captured(2);
+    return host + QLatin1Char(':') + path;
 }
 
 } // namespace app

@@ -41,8 +41,12 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInt(const QString& section, const QString& key, qint64 value);
 
+    bool hasKey(const QString& section, const QString& key) const;
+
     // Writes the file to disk at once (replacing it whole, never half
-    // written). False when it cannot be written.
+    // written). A file that holds the administrator's password is written
+    // readable by its owner only, whatever its permissions were; any other
+    // file keeps its permissions. False when it cannot be written.
     bool save() const;
 
 private:
@@ -58,11 +62,20 @@ private:
 // How the program reaches its archive. Kept in the section "CONNESSIONE" of
 // Opzioni.INI: "SERVER" names a Firebird server (empty: the embedded engine
 // on this machine), "PASSWORD" the administrator's password. The password is
-// never logged nor shown.
+// never logged nor shown, and a file holding it is kept readable by its owner
+// only: reading the settings takes the other users' rights away when they
+// have any.
 struct ConnectionSettings {
     QString server;
     QString password;
 };
 ConnectionSettings readConnectionSettings();
+
+// The database name the client library is given for the archive at `path`:
+// the path itself with no server; "server:path" with one. The server is a
+// host name or address, optionally with its port written the engine's way,
+// "host/3051", or the common way, "host:3051" (turned into the former); an
+// IPv6 address goes in brackets, "[::1]/3051" or "[::1]:3051".
+QString archiveLocation(const QString& server, const QString& path);
 
 } // namespace app

@@ -113,10 +113,6 @@ RegistryWindow::RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& des
     else
         buildCompact();
 
-    connect(owner, &app::TfrmMaster::childActivated, this, [this](QWidget* child) {
-        if (child == this)
-            FormActivate();
-    });
     owner->installEventFilter(this);
 }
 
@@ -134,15 +130,8 @@ void nameActions(controls::DataActions* actions, const QString& suffix) {
 }
 
 RegistryWindow::~RegistryWindow() {
-    // FormDestroy. The panels belong to the active window: clear them unless
-    // another window has written its own there since.
-    if (m_master && m_master->pnlAbout && m_master->pnlAbout->text() == m_design.caption) {
-        m_master->pnlAbout->clear();
-        if (m_master->pnlHelp)
-            m_master->pnlHelp->clear();
-    }
-    // The datasets run on Tran, which goes with this object's members: they
-    // must go first.
+    // FormDestroy. The datasets run on Tran, which goes with this object's
+    // members: they must go first.
     const QList<data::Dataset*> sets = findChildren<data::Dataset*>();
     for (data::Dataset* d : sets)
         d->close();
@@ -490,15 +479,6 @@ void RegistryWindow::showEvent(QShowEvent* event) {
 void RegistryWindow::focusList() {
     if (QWidget* grid = m_design.full ? static_cast<QWidget*>(Griglia) : IB_Grid1)
         grid->setFocus(Qt::OtherFocusReason);
-}
-
-void RegistryWindow::FormActivate() {
-    if (!m_master)
-        return;
-    if (m_master->pnlAbout)
-        m_master->pnlAbout->setText(m_design.caption);
-    if (m_master->pnlHelp)
-        m_master->pnlHelp->setText(keyHint());
 }
 
 bool RegistryWindow::FormCloseQuery() {

@@ -81,7 +81,7 @@ struct RegistryDesign {
     QString editColumn;
 };
 
-class RegistryWindow : public QWidget {
+class RegistryWindow : public QWidget, public app::ChildPanels {
     Q_OBJECT
 public:
     using State = data::Dataset::State;
@@ -94,6 +94,9 @@ public:
     bool isFull() const { return m_design.full; }
     data::Dataset* mainDataset() const { return m_main; }
     QString keyHint() const;
+    // The main window's panels while this window is the active one.
+    QString panelCaption() const override { return m_design.caption; }
+    QString panelKeyHint() const override { return keyHint(); }
     // Where the grid layout file lives (the program's folder); empty when the
     // window keeps none.
     QString layoutPath() const;
@@ -157,7 +160,6 @@ protected:
     virtual void openDatasets();
     // Writes the grid layout file; a window with more to release adds it.
     virtual void FormClose();
-    void FormActivate();
 
     // The error handler every dataset of the window shares: duplicate and
     // foreign keys become the window's messages and the operation stops with

@@ -1,22 +1,23 @@
 #include "db/Database.h"
 
 #include "app/About.h"
+#include "app/Application.h"
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Startup.h"
 #include "data/Format.h"
 #include "registries/Registries.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
     db::configureEngine(db::executableFolder());
+    app::linkEngineModules(qEnvironmentVariable("FIREBIRD"));
 
     // The decimal comma holds for the whole run, whatever the regional
     // settings; dates keep the system's format.
     data::initFormats();
 
-    QApplication application(argc, argv);
+    // A failure in any event handler is reported, and the program goes on.
+    app::Application application(argc, argv);
     QApplication::setApplicationName(app::applicationTitle());
     app::installQtTranslations(application);
 

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -47,6 +48,15 @@ protected:
 private:
     QString m_name;
     QStringList* m_log;
+};
+
+// A child window that gives the main window its panel texts.
+class PanelChild : public Child, public app::ChildPanels {
+public:
+    PanelChild(const QString& name, QStringList* log) : Child(name, log), hint(name + " keys") {}
+    QString hint;
+    QString panelCaption() const override { return QStringLiteral("Archivio ") + objectName(); }
+    QString panelKeyHint() const override { return hint; }
 };
 
 void flushDeletes() {
@@ -174,6 +184,50 @@ private slots:
         QVERIFY(!app::frmPartite && !app::frmVisualizzazione);
         QVERIFY(m.close());
         QVERIFY(!app::frmClienti && !app::frmFornitori);
+    }
+
+    void panelsShowTheActiveChildsTexts() {
+        controls::MessageSpy spy;
+        app::registerChildWindow(app::ChildKind::Clienti, [this](app::TfrmMaster*) -> QWidget* {
+            return new PanelChild(QStringLiteral("Clienti"), &m_closeLog);
+        });
+        app::registerChildWindow(app::ChildKind::Fornitori, [this](app::TfrmMaster*) -> QWidget* {
+            return new PanelChild(QStringLiteral("Fornitori"), &m_closeLog);
+        });
+        app::TfrmMaster m;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        const auto panels = [&m] { return QStringList{m.pnlAbout->text(), m.pnlHelp->text()}; };
+
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        QCOMPARE(panels(), (QStringList{"Archivio Clienti", "Clienti keys"}));
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+        QCOMPARE(panels(), (QStringList{"Archivio Fornitori", "Fornitori keys"}));
+
+        // A window that gives no texts leaves the panels as they are.
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
+        QCOMPARE(panels(), (QStringList{"Archivio Fornitori", "Fornitori keys"}));
+
+        // A change is shown only for the window the panels show.
+        click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
+        static_cast<PanelChild*>(app::frmFornitori.data())->hint = QStringLiteral("altro");
+        m.childPanelsChanged(app::frmFornitori);
+        QCOMPARE(panels(), (QStringList{"Archivio Clienti", "Clienti keys"}));
+        static_cast<PanelChild*>(app::frmClienti.data())->hint = QStringLiteral("F9 : Stampa");
+        m.childPanelsChanged(app::frmClienti);
+        QCOMPARE(panels(), (QStringList{"Archivio Clienti", "F9 : Stampa"}));
+
+        // Closing a window the panels do not show leaves them alone; closing
+        // the one they show clears them.
+        app::frmPosizioni->parentWidget()->close();
+        app::frmFornitori->parentWidget()->close();
+        flushDeletes();
+        QCOMPARE(panels(), (QStringList{"Archivio Clienti", "F9 : Stampa"}));
+        app::frmClienti->parentWidget()->close();
+        flushDeletes();
+        QVERIFY(!app::frmClienti);
+        QCOMPARE(panels(), (QStringList{"", ""}));
+        QVERIFY(m.close());
     }
 
     void clicksWhileBusyAreIgnored() {

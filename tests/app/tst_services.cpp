@@ -1,12 +1,17 @@
 // The EAN-13 services and the settings file.
 
+#include "app/ArchiveErrors.h"
 #include "app/Services.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
+#include "controls/MessageBox.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestServices : public QObject {
     Q_OBJECT
@@ -192,6 +197,155 @@ private slots:
         QCOMPARE(s.server, QStringLiteral("magazzino"));
         QCOMPARE(s.password, QStringLiteral("segreta12"));
         app::setProgramFolder(QString());
+    }
+
+    void archiveLocation_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("embedded") << ""
+                                  << "/q/Archivio.GDB";
+        QTest::newRow("blanks only") << "  "
+                                     << "/q/Archivio.GDB";
+        QTest::newRow("host") << "magazzino"
+                              << "magazzino:/q/Archivio.GDB";
+        QTest::newRow("host and port, engine's way") << "magazzino/3051"
+                                                     << "magazzino/3051:/q/Archivio.GDB";
+        QTest::newRow("host and port, common way") << "magazzino:3051"
+                                                   << "magazzino/3051:/q/Archivio.GDB";
+        QTest::newRow("address and port") << " 10.0.0.5:3051 "
+                                          << "10.0.0.5/3051:/q/Archivio.GDB";
+        QTest::newRow("IPv6 with port") << "[::1]:3051"
+                                        << "[::1]/3051:/q/Archivio.GDB";
+        QTest::newRow("IPv6 alone") << "[fe80::1]"
+                                    << "[fe80::1]:/q/Archivio.GDB";
+    }
+    void archiveLocation() {
+        QFETCH(QString, server);
+        QFETCH(QString, expected);
+        QCOMPARE(app::archiveLocation(server, QStringLiteral("/q/Archivio.GDB")), expected);
+    }
+
+    void aFileHoldingThePasswordIsPrivate_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no file before
+        QTest::addColumn<int>("mode");           // the file's mode before
+        QTest::addColumn<bool>("addPassword");
+        QTest::addColumn<int>("expected");
+        const QByteArray withPassword =
+            "[GENERALI]\nAZIENDA=1\n[CONNESSIONE]\nPASSWORD=segreta12\n";
+        QTest::newRow("readable by all") << withPassword << 0644 << false << 0600;
+        QTest::newRow("writable by all") << withPassword << 0666 << false << 0600;
+        QTest::newRow("already private") << withPassword << 0600 << false << 0600;
+        QTest::newRow("a password added to a shared file")
+            << QByteArray("[GENERALI]\nAZIENDA=1\n") << 0644 << true << 0600;
+        QTest::newRow("a new file with a password") << QByteArray() << 0 << true << 0600;
+        QTest::newRow("no password keeps its mode")
+            << QByteArray("[GENERALI]\nAZIENDA=1\n") << 0664 << false << 0664;
+    }
+    void aFileHoldingThePasswordIsPrivate() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(bool, addPassword);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Opzioni.INI"));
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        }
+        app::IniFile ini(path);
+        ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2026);
+        if (addPassword)
+            ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"),
+                            QStringLiteral("segreta12"));
+        QVERIFY(ini.save());
+        QCOMPARE(modeOf(path), expected);
+        QCOMPARE(app::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 0),
+                 2026);
+    }
+
+    void readingThePasswordTakesOthersRightsAway() {
+        // A file copied in by hand, readable by everybody: the program does
+        // not wait for its first save to close it.
+        QTemporaryDir dir;
+        app::setProgramFolder(dir.path());
+        const QString path = app::programFile(QStringLiteral("Opzioni.INI"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[CONNESSIONE]\nPASSWORD=segreta12\n");
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QCOMPARE(app::readConnectionSettings().password, QStringLiteral("segreta12"));
+        QCOMPARE(modeOf(path), 0600);
+        app::setProgramFolder(QString());
+    }
+
+    void theEngineFindsItsInternationalModule() {
+        QTemporaryDir dir;
+        QVERIFY(app::linkEngineModules(dir.path()));
+        const QFileInfo link(dir.filePath(QStringLiteral("intl")));
+        QVERIFY(link.isSymLink());
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("intl/libfbintl.so"))));
+        // Once is enough: a second start finds it there.
+        QVERIFY(app::linkEngineModules(dir.path()));
+
+        // A folder that has its own is left as it is.
+        QTemporaryDir own;
+        QVERIFY(QDir(own.path()).mkdir(QStringLiteral("intl")));
+        QVERIFY(app::linkEngineModules(own.path()));
+        QVERIFY(!QFileInfo(own.filePath(QStringLiteral("intl"))).isSymLink());
+        QVERIFY(QDir(own.filePath(QStringLiteral("intl"))).isEmpty());
+
+        QVERIFY(!app::linkEngineModules(QString()));
+    }
+
+    void damageIsToldFromTheServersText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("file cut short") << "I/O error during \"read\" operation for file "
+                                           "\"/a/Archivio.GDB\"\n-File size is less than expected"
+                                        << true;
+        QTest::newRow("not a database") << "file /a/Archivio.GDB is not a valid database" << true;
+        QTest::newRow("corrupt page") << "database file appears corrupt (/a/Archivio.GDB)\n"
+                                         "-wrong page type\n-page 184 is of wrong type"
+                                      << true;
+        QTest::newRow("checksum") << "checksum error on database page 12" << true;
+        QTest::newRow("consistency check")
+            << "internal Firebird consistency check (decompression overran buffer (179))" << true;
+        QTest::newRow("duplicate key")
+            << "violation of PRIMARY or UNIQUE KEY constraint \"PK_CLIENTI\" on table \"CLIENTI\""
+            << false;
+        QTest::newRow("lock conflict")
+            << "lock conflict on no wait transaction\n-deadlock\n-update conflicts with "
+               "concurrent update"
+            << false;
+        QTest::newRow("a user's text quoting an I/O error mid-line")
+            << "Errore: vedi I/O error during read" << false;
+    }
+    void damageIsToldFromTheServersText() {
+        QFETCH(QString, text);
+        QFETCH(bool, damaged);
+        QCOMPARE(app::looksLikeDamagedArchive(text), damaged);
+        controls::MessageSpy spy;
+        app::showDatabaseError(text);
+        QCOMPARE(spy.shown().size(), 1);
+        QCOMPARE(spy.shown().first().icon, controls::MessageIcon::Error);
+        if (damaged) {
+            QVERIFY(spy.shown().first().text.contains(text));
+            QVERIFY(spy.shown().first().text.endsWith(app::restoreAdvice()));
+        } else {
+            QCOMPARE(spy.shown().first().text, text);
+        }
+    }
+
+private:
+    static int modeOf(const QString& path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return int(st.st_mode & 0777);
     }
 };
 

@@ -3,16 +3,24 @@
 
 #include "TestDatabase.h"
 
+#include "app/ArchiveErrors.h"
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "controls/DbGrid.h"
 #include "controls/MessageBox.h"
 #include "data/Dataset.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +34,113 @@ void writeFile(const QString& path, const QByteArray& content) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
 }
+
+// The transactions that attachments other than the asking one hold open on
+// the archive.
+int transactionsHeldByOthers(const testdb::TempDatabase& archive) {
+    db::Connection c;
+    c.open(archive.params());
+    db::Transaction t(c, db::TransactionOptions{false, true});
+    return db::queryAll(t, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS "
+                                          "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+        .first()
+        .value(0)
+        .toInt();
+}
+
+// A Firebird server of the test's own, on a free port of this machine, with
+// its own configuration and security database; stopped when destroyed.
+class PrivateServer {
+public:
+    static constexpr const char* kPassword = "segreta12";
+
+    PrivateServer() {
+        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
+            return;
+        m_port = freePort();
+        const QString folder = m_dir.path();
+        QFile conf(m_dir.filePath(QStringLiteral("firebird.conf")));
+        if (!conf.open(QIODevice::WriteOnly))
+            return;
+        conf.write(QStringLiteral("RemoteServicePort = %1\n"
+                                  "RemoteBindAddress = 127.0.0.1\n"
+                                  "SecurityDatabase = %2/security3.fdb\n")
+                       .arg(m_port)
+                       .arg(folder)
+                       .toUtf8());
+        conf.close();
+        app::linkEngineModules(folder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD"), folder);
+
+        QProcess isql;
+        isql.setProcessEnvironment(env);
+        isql.setProcessChannelMode(QProcess::MergedChannels);
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA")});
+        isql.write(QStringLiteral("CREATE DATABASE '%1/security3.fdb';\n"
+                                  "CREATE OR ALTER USER SYSDBA PASSWORD '%2' USING PLUGIN Srp;\n"
+                                  "COMMIT;\n")
+                       .arg(folder, QLatin1String(kPassword))
+                       .toUtf8());
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished(60000) || isql.exitCode() != 0) {
+            qWarning("isql-fb: %s", isql.readAll().constData());
+            return;
+        }
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_server.start(QStringLiteral("/usr/sbin/firebird"), QStringList());
+        if (!m_server.waitForStarted())
+            return;
+        // Ready once it accepts connections.
+        for (int i = 0; i < 200 && !m_ready; ++i) {
+            m_ready = accepts(m_port);
+            if (!m_ready)
+                QTest::qWait(50);
+        }
+    }
+    ~PrivateServer() {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+    }
+
+    bool isReady() const { return m_ready; }
+    int port() const { return m_port; }
+
+private:
+    static int freePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        int port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        ::close(fd);
+        return port;
+    }
+    static bool accepts(int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(port));
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+    bool m_ready = false;
+};
 
 } // namespace
 
@@ -190,6 +305,100 @@ private slots:
         QVERIFY(again.close());
     }
 
+    void noTransactionIsHeldWhileIdle() {
+        // Any transaction left open holds back the engine's garbage
+        // collection for every user of the archive.
+        testdb::TempDatabase archive(true, true);
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            db::exec(t, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2030)"));
+            t.commit();
+        }
+        app::setProgramFolder(archive.folder());
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        QCOMPARE(m.statusAnno(), QStringLiteral("Anno:2025"));
+        QCOMPARE(transactionsHeldByOthers(archive), 0);
+
+        // Moving the working company reads its years; the rows stay, the
+        // transaction goes once control is back in the loop.
+        QVERIFY(m.Aziende->locate(QStringLiteral("CODICE"), {2}));
+        QCOMPARE(m.statusAnno(), QStringLiteral("Anno:2030"));
+        QTRY_VERIFY(!m.Tran.isActive());
+        QCOMPARE(transactionsHeldByOthers(archive), 0);
+        QCOMPARE(m.Anni->value(QStringLiteral("ANNO")).toLongLong(), qint64(2030));
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kValle);
+
+        // Closed and opened again, as a restore does: the lists are back,
+        // and nothing is held either.
+        m.ChiudiArchivio();
+        QVERIFY(!m.Conn.isOpen());
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:"));
+        m.ApriArchivio();
+        QVERIFY(m.Conn.isOpen());
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kColle);
+        QCOMPARE(transactionsHeldByOthers(archive), 0);
+        QVERIFY(spy.shown().isEmpty());
+        QVERIFY(m.close());
+    }
+
+    void theArchiveOnAServer_data() {
+        QTest::addColumn<QString>("server"); // %1: the server's port
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("host/port") << "localhost/%1" << PrivateServer::kPassword << true;
+        QTest::newRow("host:port") << "localhost:%1" << PrivateServer::kPassword << true;
+        QTest::newRow("address:port") << "127.0.0.1:%1" << PrivateServer::kPassword << true;
+        QTest::newRow("a wrong password") << "localhost/%1"
+                                          << "sbagliata" << false;
+    }
+    void theArchiveOnAServer() {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(bool, connects);
+        testdb::TempDatabase archive(true, true);
+        PrivateServer firebird;
+        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
+            QSKIP("the Firebird server is not installed");
+        QVERIFY(firebird.isReady());
+        app::setProgramFolder(archive.folder());
+        app::IniFile ini(app::programFile(QStringLiteral("Opzioni.INI")));
+        ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"),
+                        server.arg(firebird.port()));
+        ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"), password);
+        QVERIFY(ini.save());
+
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        QCOMPARE(m.Conn.isOpen(), connects);
+        if (connects) {
+            QVERIFY2(spy.shown().isEmpty(), qPrintable(spy.texts().join('\n')));
+            QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:") + kColle);
+            db::Transaction t(m.Conn);
+            const auto rows =
+                db::queryAll(t, QStringLiteral("SELECT MON$REMOTE_PROTOCOL FROM "
+                                               "MON$ATTACHMENTS WHERE "
+                                               "MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+            QCOMPARE(rows.first().value(0).toString().trimmed(), QStringLiteral("TCPv4"));
+        } else {
+            // The server's refusal is given; nothing speaks of damage.
+            QCOMPARE(spy.shown().size(), 1);
+            const QString text = spy.shown().first().text;
+            QVERIFY2(text.startsWith(
+                         QStringLiteral("Impossibile connettersi all'archivio del programma!!!\n\n"
+                                        "Motivo indicato dal server:\n")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("password")), qPrintable(text));
+            QVERIFY(!text.contains(app::restoreAdvice()));
+            QVERIFY(!text.contains(password));
+        }
+        QVERIFY(m.close());
+    }
+
     void initialisationRunsAfterConnecting() {
         // A company without its code-0 customer gets it back at connect.
         testdb::TempDatabase archive(true, true);
@@ -213,6 +422,71 @@ private slots:
             QCOMPARE(rows.first().value(0).toLongLong(), qint64(1));
         }
         QVERIFY(spy.shown().isEmpty());
+    }
+
+    void aDamagedArchiveIsReportedNotShownEmpty_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut to half") << "half";
+        QTest::newRow("cut to a tenth") << "tenth";
+        QTest::newRow("header overwritten") << "header";
+        // The engine attaches, and the companies cannot be read.
+        QTest::newRow("a page of the companies cleared") << "page";
+    }
+    void aDamagedArchiveIsReportedNotShownEmpty() {
+        QFETCH(QString, damage);
+        testdb::TempDatabase archive(true, true);
+        qint64 pageSize = 0;
+        qint64 companiesPage = 0; // where the table keeps the list of its data pages
+        {
+            db::Connection c;
+            c.open(archive.params());
+            db::Transaction t(c);
+            pageSize = db::queryAll(t, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE"))
+                           .first()
+                           .value(0)
+                           .toLongLong();
+            companiesPage =
+                db::queryAll(t, QStringLiteral("SELECT P.RDB$PAGE_NUMBER FROM RDB$PAGES P "
+                                               "JOIN RDB$RELATIONS R "
+                                               "ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                                               "WHERE R.RDB$RELATION_NAME = 'AZIENDE' "
+                                               "AND P.RDB$PAGE_TYPE = 4"))
+                    .first()
+                    .value(0)
+                    .toLongLong();
+        }
+        {
+            QFile f(archive.path());
+            const qint64 size = f.size();
+            if (damage == QLatin1String("page")) {
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.seek(companiesPage * pageSize));
+                f.write(QByteArray(int(pageSize), '\0'));
+            } else if (damage == QLatin1String("half")) {
+                QVERIFY(f.resize(size / 2));
+            } else if (damage == QLatin1String("tenth")) {
+                QVERIFY(f.resize(size / 10));
+            } else {
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.write(QByteArray(1024, 'x'));
+            }
+        }
+        app::setProgramFolder(archive.folder());
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        // Said once, in Italian, with the server's reason and the way out.
+        QCOMPARE(spy.shown().size(), 1);
+        const controls::MessageShown& shown = spy.shown().first();
+        QCOMPARE(shown.icon, controls::MessageIcon::Error);
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Impossibile ")), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("Motivo indicato dal server:\n")),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(archive.path()), qPrintable(shown.text));
+        QVERIFY2(shown.text.endsWith(app::restoreAdvice()), qPrintable(shown.text));
+        QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:"));
+        QCOMPARE(m.Conn.isOpen(), damage == QLatin1String("page"));
+        QVERIFY(m.close());
     }
 
     void failingInitialisationIsSwallowed() {

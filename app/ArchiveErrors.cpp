@@ -1,0 +1,81 @@
+#include "ArchiveErrors.h"
+
+#include "controls/DataSource.h"
+#include "controls/MessageBox.h"
+#include "db/Database.h"
+
+#include <QRegularExpression>
+
+namespace app {
+
+namespace {
+
+// The engine's codes for a file it cannot read as a database.
+constexpr qint64 kDamageCodes[] = {
+    335544323, // file is not a valid database
+    335544333, // internal consistency check
+    335544335, // database file appears corrupt
+    335544344, // I/O error during an operation on the file
+    335544346, // corrupt system table
+    335544405, // page of wrong type
+    335544649, // checksum error on a page
+    335544650, // invalid page type
+    335544736, // error while reading from the file
+};
+
+} // namespace
+
+bool isDamagedArchive(const db::Error& error) {
+    for (qint64 code : kDamageCodes)
+        if (error.hasCode(code))
+            return true;
+    return false;
+}
+
+bool looksLikeDamagedArchive(const QString& serverText) {
+    // The first lines of the messages of the codes above, as the engine
+    // writes them (its texts are not translated).
+    static const QRegularExpression damage(
+        QStringLiteral("^(I/O error during |file .* is not a valid database|"
+                       "database file appears corrupt|internal Firebird consistency check|"
+                       "corrupt system table|page \\d+ is of wrong type|"
+                       "checksum error on database page|page in use during flush)"),
+        QRegularExpression::MultilineOption);
+    return damage.match(serverText).hasMatch();
+}
+
+QString restoreAdvice() {
+    return QStringLiteral("L'archivio potrebbe essere danneggiato: ripristinarlo da una copia "
+                          "di sicurezza (menu Strumenti, \"Ripristina copia di sicurezza\").");
+}
+
+QString connectFailureText(const QString& reason, bool damaged) {
+    QString text = QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
+    if (!reason.trimmed().isEmpty())
+        text += QStringLiteral("\n\nMotivo indicato dal server:\n") + reason.trimmed();
+    if (damaged)
+        text += QStringLiteral("\n\n") + restoreAdvice();
+    return text;
+}
+
+QString damagedReadText(const QString& reason) {
+    return QStringLiteral("Impossibile leggere i dati dall'archivio del programma.") +
+           QStringLiteral("\n\nMotivo indicato dal server:\n") + reason.trimmed() +
+           QStringLiteral("\n\n") + restoreAdvice();
+}
+
+bool reportDamagedRead(const db::Error& error) {
+    if (!isDamagedArchive(error))
+        return false;
+    controls::messageBox(damagedReadText(error.text()), controls::MessageIcon::Error);
+    return true;
+}
+
+void showDatabaseError(const QString& text) {
+    if (looksLikeDamagedArchive(text))
+        controls::messageBox(damagedReadText(text), controls::MessageIcon::Error);
+    else
+        controls::showDatabaseError(text);
+}
+
+} // namespace app
