@@ -480,8 +480,12 @@ void Dataset::resolveOrder() {
         }
         if (!used.contains(expr)) {
             used.append(expr);
-            terms.append({expr, false, false});
+            terms.append({expr, false, false, true});
             columns.append(idx);
+        } else {
+            for (OrderTerm& t : terms)
+                if (t.expression == expr)
+                    t.notNull = true;
         }
     }
     if (!total) {

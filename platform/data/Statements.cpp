@@ -19,6 +19,8 @@ QString beyond(const OrderTerm& t, const QVariant& v, bool after, Bindings& b) {
     const QString p = param(b, QStringLiteral("KS_"), v);
     if (greater)
         return QStringLiteral("%1 > %2").arg(t.expression, p);
+    if (t.notNull)
+        return QStringLiteral("%1 < %2").arg(t.expression, p);
     return QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(t.expression, p);
 }
 
@@ -46,9 +48,11 @@ QString bound(const QList<OrderTerm>& terms, const QVariantList& values, bool af
     // A plain range on the leading term lets the index that orders the list
     // start (or stop) right at the bound instead of filtering from the top.
     const OrderTerm& lead = terms.first();
-    if (values.first().isValid() && after != lead.descending)
-        cond = QStringLiteral("%1 >= %2 AND %3")
-                   .arg(lead.expression, param(b, QStringLiteral("KS_"), values.first()), cond);
+    if (values.first().isValid() && (after != lead.descending || lead.notNull))
+        cond = QStringLiteral("%1 %2 %3 AND %4")
+                   .arg(lead.expression,
+                        after != lead.descending ? QStringLiteral(">=") : QStringLiteral("<="),
+                        param(b, QStringLiteral("KS_"), values.first()), cond);
     return cond;
 }
 

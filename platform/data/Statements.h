@@ -29,6 +29,7 @@ struct OrderTerm {
     QString expression; // as it may be written in WHERE and ORDER BY
     bool descending = false;
     bool fixed = false;
+    bool notNull = false; // a key column: no NULLs to place
 };
 
 // A keyset window: the rows strictly after `after` and strictly before
