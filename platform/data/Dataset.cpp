@@ -365,6 +365,8 @@ QVariant Dataset::masterValue(const QString& column) const {
 SelectSpec Dataset::baseSpec(bool forPrint) const {
     SelectSpec spec;
     spec.parts = m_parts;
+    if (!forPrint && !m_browseSelect.isEmpty())
+        spec.parts.select = m_browseSelect;
     for (int i = 0; i < m_masterLinks.size(); ++i) {
         const Link& l = m_masterLinks[i];
         const QString name = QStringLiteral("MLNK_%1_%2").arg(l.local).arg(i);
@@ -625,6 +627,76 @@ void Dataset::adoptColumns(const std::vector<db::Column>& cols) {
     }
     findWritable();
     m_sqlChanged = false;
+    planMemos();
+}
+
+// Memos are read when a row's memo is shown or saved, not with every row of
+// the list (over a network each one costs round trips of its own). The list
+// then names its columns, with an empty value in place of each memo; it can
+// when every column is a plain column of the table and the rows have a key.
+void Dataset::planMemos() {
+    m_browseSelect.clear();
+    m_lazyMemos.clear();
+    if (!m_parts.ok || m_parts.mainIsProcedure || keyColumnNames().isEmpty())
+        return;
+    const QList<SelectItem> items = selectItems(m_parts.select);
+    if (items.isEmpty())
+        return;
+    QStringList list;
+    for (int i = 0; i < columnCount(); ++i) {
+        const db::Column& c = m_columns[size_t(i)];
+        if (!isTableColumn(i))
+            return;
+        if (c.type == db::ColumnType::Memo) {
+            m_lazyMemos.append(i);
+            list.append(QStringLiteral("CAST(NULL AS BLOB SUB_TYPE TEXT) AS %1")
+                            .arg(quoteIdentifier(c.name)));
+        } else {
+            list.append(QStringLiteral("%1%2 AS %3")
+                            .arg(m_parts.qualifier(), sqlName(c.field), quoteIdentifier(c.name)));
+        }
+    }
+    for (const QString& k : keyColumnNames())
+        if (columnIndex(k) < 0)
+            m_lazyMemos.clear();
+    if (m_lazyMemos.isEmpty())
+        return;
+    m_browseSelect = QStringLiteral("SELECT ") + list.join(QStringLiteral(", "));
+}
+
+// Reads the memos of a row fetched without them.
+void Dataset::readMemos(int row) const {
+    Record& rec = const_cast<RowStore&>(m_rows).at(row);
+    if (rec.memosRead)
+        return;
+    rec.memosRead = true;
+    if (rec.values.empty()) {
+        rec.values.resize(size_t(columnCount()));
+        for (int i = 0; i < columnCount(); ++i)
+            rec.values[size_t(i)] = rec.row.value(i);
+        rec.row = db::Row();
+    }
+    ColumnValues key;
+    for (const QString& k : const_cast<Dataset*>(this)->keyColumnNames()) {
+        const int idx = columnIndex(k);
+        key.append({m_columns[size_t(idx)].field, rec.values[size_t(idx)]});
+    }
+    SelectParts parts = m_parts;
+    QStringList memos;
+    for (int i : m_lazyMemos)
+        memos.append(m_parts.qualifier() + sqlName(m_columns[size_t(i)].field));
+    parts.select = QStringLiteral("SELECT ") + memos.join(QStringLiteral(", "));
+    const SqlText read = composeRowRead(parts, key);
+    try {
+        db::Transaction tr(m_conn, db::TransactionOptions{false, true});
+        const auto rows = db::queryAll(tr, read.sql, read.bindings);
+        tr.commit();
+        if (!rows.isEmpty())
+            for (int m = 0; m < m_lazyMemos.size(); ++m)
+                rec.values[size_t(m_lazyMemos[m])] = rows.first().value(m);
+    } catch (const db::Error& e) {
+        qWarning("Note della riga non leggibili: %s", qPrintable(e.text()));
+    }
 }
 
 bool Dataset::run(const Bookmark* target) {
@@ -875,7 +947,7 @@ int Dataset::fetchMore(int count) {
                 ended = true;
                 break;
             }
-            Record rec{m_cursor->row(), {}};
+            Record rec{m_cursor->row(), {}, m_lazyMemos.isEmpty()};
             if (!seenPosted(rec, keyCols))
                 got.push_back(std::move(rec));
         }
@@ -928,7 +1000,7 @@ int Dataset::fetchBackward(int count) {
                 ended = true;
                 break;
             }
-            Record rec{m_cursor->row(), {}};
+            Record rec{m_cursor->row(), {}, m_lazyMemos.isEmpty()};
             if (!seenPosted(rec, keyCols))
                 got.push_back(std::move(rec));
         }
@@ -1080,6 +1152,8 @@ bool Dataset::last() {
 // ------------------------------------------------------------------ values
 
 QVariant Dataset::recordValue(int row, int column) const {
+    if (!m_rows.at(row).memosRead && m_lazyMemos.contains(column))
+        readMemos(row);
     return m_rows.at(row).at(column);
 }
 

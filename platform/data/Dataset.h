@@ -336,6 +336,8 @@ private:
     SelectSpec baseSpec(bool forPrint) const;
     void resolveOrder();
     void adoptColumns(const std::vector<db::Column>& columns);
+    void planMemos();
+    void readMemos(int row) const;
     void bindRun(db::Statement& st, const Bindings& bindings) const;
     bool openReader(bool backward, bool quiet = false);
     void scheduleRelease();
@@ -374,6 +376,8 @@ private:
     db::Connection& m_conn;
     QString m_sql;
     bool m_sqlChanged = true; // its columns are not known yet
+    QString m_browseSelect;   // the column list read, memos left empty
+    QList<int> m_lazyMemos;   // the memo columns read one row at a time
     SelectParts m_parts;
     bool m_readOnly = false;
     QStringList m_keyColumns;   // as given, without table

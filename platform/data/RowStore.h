@@ -19,6 +19,7 @@ namespace data {
 struct Record {
     db::Row row;
     std::vector<QVariant> values; // set once the dataset wrote the row
+    bool memosRead = true;        // false while its memo columns wait to be read
     QVariant at(int i) const { return values.empty() ? row.value(i) : values[size_t(i)]; }
 };
 

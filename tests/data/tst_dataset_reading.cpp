@@ -346,6 +346,28 @@ private slots:
         QVERIFY2(ds->post(), qPrintable(m_shown.join('\n')));
     }
 
+    void memosAreReadWhenShown() {
+        fill(3);
+        exec(m_conn, "UPDATE ART SET NOTE = 'prima nota' WHERE ID = 1");
+        exec(m_conn, "UPDATE ART SET NOTE = 'vecchia' WHERE ID = 2");
+        auto ds = articles(m_conn);
+        QVERIFY(ds->open());
+        QVERIFY(ds->runningSql().contains("CAST(NULL AS BLOB"));
+        exec(m_other, "UPDATE ART SET NOTE = 'nuova' WHERE ID = 2");
+        QCOMPARE(ds->value("NOTE").toString(), "prima nota");
+        QVERIFY(ds->next());
+        // Read when shown: what the note is now, not when the list was read.
+        QCOMPARE(ds->value("NOTE").toString(), "nuova");
+        QVERIFY(ds->next());
+        QVERIFY(!ds->value("NOTE").isValid());
+        // An edit starts from the note as read, and saves it.
+        QVERIFY(ds->prior());
+        QVERIFY(ds->setValues({{"NAME", "CON NOTA"}}));
+        QCOMPARE(ds->value("NOTE").toString(), "nuova");
+        QVERIFY(ds->post());
+        QCOMPARE(ds->value("NOTE").toString(), "nuova");
+    }
+
     void setValuesIsAllOrNothing() {
         fill(3);
         auto ds = articles(m_conn);
