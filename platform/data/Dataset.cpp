@@ -20,7 +20,6 @@ constexpr int kScanBatch = 256;
 // transaction over at once.
 constexpr int kFirstPage = 64;
 
-int s_defaultIdleRelease = 3000;
 int s_lockTimeout = 5;
 
 // A save or a delete whose key finds no row has done nothing.
@@ -58,17 +57,13 @@ QPair<QString, QString> splitPair(const QString& line) {
 } // namespace
 
 Dataset::Dataset(db::Connection& connection, QObject* parent)
-    : QObject(parent), m_conn(connection) {
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(s_defaultIdleRelease);
-    connect(&m_idle, &QTimer::timeout, this, &Dataset::releaseReader);
-}
+    : QObject(parent), m_conn(connection), m_reader(connection) {}
 
 Dataset::Dataset(db::Transaction& transaction, QObject* parent)
     : Dataset(transaction.connection(), parent) {}
 
 void Dataset::setDefaultIdleRelease(int ms) {
-    s_defaultIdleRelease = std::max(0, ms);
+    RowReader::setDefaultIdleRelease(ms);
 }
 
 void Dataset::setLockTimeout(int seconds) {
@@ -80,7 +75,7 @@ int Dataset::lockTimeout() {
 }
 
 void Dataset::setIdleRelease(int ms) {
-    m_idle.setInterval(std::max(0, ms));
+    m_reader.setIdleRelease(ms);
 }
 
 Dataset::~Dataset() {
@@ -521,23 +516,7 @@ void Dataset::bindRun(db::Statement& st, const Bindings& bindings) const {
 }
 
 void Dataset::releaseReader() {
-    m_idle.stop();
-    m_cursor.reset();
-    if (m_readTr) {
-        try {
-            m_readTr->commit();
-        } catch (const db::Error& e) {
-            // Nothing was written: a failed end only matters to the log.
-            qWarning("Fine della lettura non riuscita: %s", qPrintable(e.text()));
-        }
-        m_readTr.reset();
-    }
-}
-
-void Dataset::scheduleRelease() {
-    // Without an event loop (a tool, a benchmark) nobody waits idle.
-    if (m_readTr && QCoreApplication::instance())
-        m_idle.start();
+    m_reader.release();
 }
 
 void Dataset::discardRows() {
@@ -559,30 +538,6 @@ QVariantList Dataset::orderValues(const Record& record) const {
     return values;
 }
 
-namespace {
-
-// The engine sorts for an order no index serves: the user sees it working.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_on = true;
-        }
-    }
-    ~BusyCursor() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_on = false;
-};
-
-} // namespace
-
 // Opens a cursor in a new read-only transaction: from the first row (or
 // after the head) reading forwards, or from the last row (or before the
 // tail) reading backwards.
@@ -595,18 +550,12 @@ bool Dataset::openReader(bool backward, bool quiet) {
         spec.keyset.before = m_tailFirst;
     }
     const SqlText text = composeSelect(spec);
-    BusyCursor busy;
     try {
-        m_readTr = std::make_unique<db::Transaction>(m_conn, db::TransactionOptions{false, true});
-        auto st = std::make_unique<db::Statement>(*m_readTr, m_parts.ok ? text.sql : m_sql);
-        bindRun(*st, text.bindings);
-        st->execute();
-        m_cursor = std::move(st);
-        m_cursorBackward = backward;
+        m_reader.open(
+            m_parts.ok ? text.sql : m_sql, [&](db::Statement& st) { bindRun(st, text.bindings); },
+            backward);
         return true;
     } catch (const db::Error& e) {
-        m_cursor.reset();
-        m_readTr.reset();
         if (!quiet) {
             m_readFailed = true;
             report(e, Operation::Other);
@@ -735,7 +684,7 @@ bool Dataset::run(const Bookmark* target) {
         }
     } else if (openReader(false, true)) {
         const QString ran = composeSelect(baseSpec(false)).sql;
-        adoptColumns(m_cursor->layout().columns);
+        adoptColumns(m_reader.layout().columns);
         resolveOrder();
         // The names taken for columns were not all plain columns.
         if (composeSelect(baseSpec(false)).sql != ran && !openReader(false)) {
@@ -758,7 +707,7 @@ bool Dataset::run(const Bookmark* target) {
     // its comparison): the statement did not run. A list that cannot be
     // continued by key is read whole now; any other reads its first page,
     // so a small one is whole and its transaction over at once.
-    if (m_cursor) {
+    if (m_reader.isOpen()) {
         if (m_keyset)
             fetchMore(kFirstPage);
         else
@@ -927,36 +876,33 @@ void Dataset::shiftCurrent(int from, int count) {
         m_savedCurrent += count;
 }
 
-int Dataset::fetchMore(int count) {
-    if (count <= 0 || m_rows.complete())
-        return 0;
-    if (!m_cursor || m_cursorBackward) {
-        if (!m_keyset || !openReader(false))
-            return 0;
+// Reads up to `count` rows in one direction; false when the read failed.
+bool Dataset::readRows(int count, bool backward, std::vector<Record>& got, bool& ended) {
+    if (!m_reader.isOpen() || m_reader.isBackward() != backward) {
+        if ((!m_keyset && !m_reader.isOpen()) || !openReader(backward))
+            return false;
     }
     QList<int> keyCols;
     if (!m_postedKeys.empty())
         for (const QString& k : keyColumnNames())
             keyCols.append(columnIndex(k));
+    try {
+        m_reader.fetch(count, got, ended, m_lazyMemos.isEmpty(),
+                       [&](const Record& rec) { return !seenPosted(rec, keyCols); });
+        return true;
+    } catch (const db::Error& e) {
+        m_readFailed = true;
+        report(e, Operation::Other);
+        return false;
+    }
+}
+
+int Dataset::fetchMore(int count) {
+    if (count <= 0 || m_rows.complete())
+        return 0;
     std::vector<Record> got;
     bool ended = false;
-    bool failed = false;
-    try {
-        while (int(got.size()) < count) {
-            if (!m_cursor->fetch()) {
-                ended = true;
-                break;
-            }
-            Record rec{m_cursor->row(), {}, m_lazyMemos.isEmpty()};
-            if (!seenPosted(rec, keyCols))
-                got.push_back(std::move(rec));
-        }
-    } catch (const db::Error& e) {
-        failed = true;
-        m_readFailed = true;
-        releaseReader();
-        report(e, Operation::Other);
-    }
+    readRows(count, false, got, ended);
     const int added = int(got.size());
     if (added > 0) {
         m_headLast = orderValues(got.back());
@@ -968,13 +914,9 @@ int Dataset::fetchMore(int count) {
         if (!m_quiet)
             emit rowsInserted(first, first + added - 1);
     }
-    if (ended) {
-        // Bounded by the tail when there is one: the two readings met.
+    // Bounded by the tail when there is one: the two readings met.
+    if (ended)
         m_rows.setComplete();
-        releaseReader();
-    } else if (!failed) {
-        scheduleRelease();
-    }
     return added;
 }
 
@@ -983,33 +925,9 @@ int Dataset::fetchBackward(int count) {
         return 0;
     if (!m_keyset)
         return fetchMore(count);
-    if (!m_cursor || !m_cursorBackward) {
-        if (!openReader(true))
-            return 0;
-    }
-    QList<int> keyCols;
-    if (!m_postedKeys.empty())
-        for (const QString& k : keyColumnNames())
-            keyCols.append(columnIndex(k));
     std::vector<Record> got;
     bool ended = false;
-    bool failed = false;
-    try {
-        while (int(got.size()) < count) {
-            if (!m_cursor->fetch()) {
-                ended = true;
-                break;
-            }
-            Record rec{m_cursor->row(), {}, m_lazyMemos.isEmpty()};
-            if (!seenPosted(rec, keyCols))
-                got.push_back(std::move(rec));
-        }
-    } catch (const db::Error& e) {
-        failed = true;
-        m_readFailed = true;
-        releaseReader();
-        report(e, Operation::Other);
-    }
+    readRows(count, true, got, ended);
     const int added = int(got.size());
     if (added > 0) {
         m_tailFirst = orderValues(got.back());
@@ -1021,18 +939,14 @@ int Dataset::fetchBackward(int count) {
         if (!m_quiet)
             emit rowsInserted(first, first + added - 1);
     }
-    if (ended) {
+    if (ended)
         m_rows.setComplete();
-        releaseReader();
-    } else if (!failed) {
-        scheduleRelease();
-    }
     return added;
 }
 
 void Dataset::fetchAll() {
     while (!m_rows.complete() && !m_readFailed)
-        if (fetchMore(kScanBatch * 16) == 0 && !m_cursor)
+        if (fetchMore(kScanBatch * 16) == 0 && !m_reader.isOpen())
             break;
 }
 

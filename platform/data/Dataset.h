@@ -43,6 +43,7 @@
 // must outlive it.
 
 #include "Criteria.h"
+#include "RowReader.h"
 #include "RowStore.h"
 #include "SelectParts.h"
 #include "Statements.h"
@@ -53,7 +54,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -99,7 +99,7 @@ public:
     static void setLockTimeout(int seconds);
     static int lockTimeout();
     // Whether a reading transaction is open now.
-    bool isReading() const { return m_readTr != nullptr; }
+    bool isReading() const { return m_reader.isReading(); }
     // Ends the reading transaction now; the fetched rows stay.
     void releaseReader();
 
@@ -340,7 +340,7 @@ private:
     void readMemos(int row) const;
     void bindRun(db::Statement& st, const Bindings& bindings) const;
     bool openReader(bool backward, bool quiet = false);
-    void scheduleRelease();
+    bool readRows(int count, bool backward, std::vector<Record>& got, bool& ended);
     QVariantList orderValues(const Record& record) const;
     bool seenPosted(const Record& record, const QList<int>& keyCols);
     void shiftCurrent(int from, int count);
@@ -411,10 +411,7 @@ private:
     QHash<QString, int> m_columnIndex;
     std::vector<bool> m_writable;    // by column: written back on a save
     std::vector<bool> m_tableColumn; // by column: a column of the table as it stands
-    std::unique_ptr<db::Transaction> m_readTr;
-    std::unique_ptr<db::Statement> m_cursor;
-    bool m_cursorBackward = false;
-    QTimer m_idle;
+    RowReader m_reader;
     RowStore m_rows;
     // The total order the list is read in, and the result column giving the
     // value of each term that is not fixed; empty when the order cannot be

@@ -1,0 +1,119 @@
+#include "RowReader.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace data {
+
+namespace {
+
+int s_defaultIdleRelease = 3000;
+
+// The engine may have to sort for an order no index serves: the user sees
+// that it is working.
+class BusyCursor {
+public:
+    BusyCursor() {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_on = true;
+        }
+    }
+    ~BusyCursor() {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_on = false;
+};
+
+} // namespace
+
+RowReader::RowReader(db::Connection& connection, QObject* parent)
+    : QObject(parent), m_conn(connection) {
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(s_defaultIdleRelease);
+    connect(&m_idle, &QTimer::timeout, this, &RowReader::release);
+}
+
+RowReader::~RowReader() {
+    release();
+}
+
+void RowReader::setDefaultIdleRelease(int ms) {
+    s_defaultIdleRelease = std::max(0, ms);
+}
+
+void RowReader::setIdleRelease(int ms) {
+    m_idle.setInterval(std::max(0, ms));
+}
+
+void RowReader::open(const QString& sql, const std::function<void(db::Statement&)>& binder,
+                     bool backward) {
+    release();
+    BusyCursor busy;
+    try {
+        m_tr = std::make_unique<db::Transaction>(m_conn, db::TransactionOptions{false, true});
+        auto st = std::make_unique<db::Statement>(*m_tr, sql);
+        binder(*st);
+        st->execute();
+        m_cursor = std::move(st);
+        m_backward = backward;
+    } catch (const db::Error&) {
+        release();
+        throw;
+    }
+}
+
+void RowReader::fetch(int count, std::vector<Record>& out, bool& ended, bool memosRead,
+                      const std::function<bool(const Record&)>& accept) {
+    ended = false;
+    if (!m_cursor)
+        return;
+    try {
+        int added = 0;
+        while (added < count) {
+            if (!m_cursor->fetch()) {
+                ended = true;
+                break;
+            }
+            Record rec{m_cursor->row(), {}, memosRead};
+            if (accept(rec)) {
+                out.push_back(std::move(rec));
+                ++added;
+            }
+        }
+    } catch (const db::Error&) {
+        release();
+        throw;
+    }
+    if (ended) {
+        release();
+    } else if (QCoreApplication::instance()) {
+        // Without an event loop (a tool, a benchmark) nobody waits idle.
+        m_idle.start();
+    }
+}
+
+void RowReader::release() {
+    m_idle.stop();
+    m_cursor.reset();
+    if (m_tr) {
+        try {
+            m_tr->commit();
+        } catch (const db::Error& e) {
+            // Nothing was written: a failed end only matters to the log.
+            qWarning("Fine della lettura non riuscita: %s", qPrintable(e.text()));
+        }
+        m_tr.reset();
+    }
+}
+
+} // namespace data
