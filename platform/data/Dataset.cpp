@@ -445,7 +445,9 @@ bool Dataset::run(const Bookmark* target) {
             QList<int> cols;
             for (const QString& c : target->columns)
                 cols.append(columnIndex(c));
-            if (!cols.contains(-1))
+            if (!cols.contains(-1) && target->fromEnd >= 0)
+                row = findFromEnd(cols, target->key, target->fromEnd);
+            if (!cols.contains(-1) && row < 0)
                 row = findRow(cols, target->key);
         } else {
             fetchMore(target->row + 1 - fetchedCount());
@@ -1503,8 +1505,17 @@ bool Dataset::matchesAt(int row, const QList<int>& columns, const QVariantList& 
     return true;
 }
 
+// The rows between the head and the tail are read before the scan goes on
+// past them, so no row of the list is skipped.
+void Dataset::fillGapAt(int row) {
+    while (m_rows.hasGap() && row == m_rows.gapAt())
+        if (fetchMore(kScanBatch) == 0)
+            break;
+}
+
 int Dataset::findRow(const QList<int>& columns, const QVariantList& values) {
     for (int r = 0;; ++r) {
+        fillGapAt(r);
         if (r >= fetchedCount()) {
             if (m_rows.complete() || fetchMore(kScanBatch) == 0)
                 return -1;
@@ -1512,6 +1523,23 @@ int Dataset::findRow(const QList<int>& columns, const QVariantList& values) {
         if (matchesAt(r, columns, values))
             return r;
     }
+}
+
+// A row that stood near the end of the list is looked for from the end,
+// reading backwards a little past where it was.
+int Dataset::findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd) {
+    if (!m_keyset)
+        return -1;
+    int scanned = 0;
+    while (scanned <= fromEnd + kScanBatch) {
+        const int tail = m_rows.tailSize();
+        for (int r = fetchedCount() - 1 - scanned; r >= fetchedCount() - tail; --r, ++scanned)
+            if (matchesAt(r, columns, values))
+                return r;
+        if (m_rows.complete() || fetchBackward(kScanBatch) == 0)
+            return -1;
+    }
+    return -1;
 }
 
 bool Dataset::locate(const QString& keyFields, const QVariantList& values) {
@@ -1545,6 +1573,7 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
         return false;
     const QString prefix = text.toUpper();
     for (int r = 0;; ++r) {
+        fillGapAt(r);
         if (r >= fetchedCount() && (m_rows.complete() || fetchMore(kScanBatch) == 0))
             return false;
         if (formatValue(value(r, idx)).toUpper().startsWith(prefix))
@@ -1557,6 +1586,8 @@ Dataset::Bookmark Dataset::bookmark() {
     if (!hasCurrentRow())
         return b;
     b.row = m_current;
+    if (m_rows.hasGap() && m_current >= m_rows.gapAt())
+        b.fromEnd = fetchedCount() - 1 - m_current;
     QStringList keys = keyColumnNames();
     for (const QString& k : keys)
         if (columnIndex(k) < 0)

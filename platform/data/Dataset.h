@@ -79,6 +79,7 @@ public:
         QStringList columns; // the columns whose values identify the row
         QVariantList key;
         int row = -1;
+        int fromEnd = -1; // rows after it, when it was read from the end
         bool isValid() const { return row >= 0 || !key.isEmpty(); }
     };
 
@@ -364,6 +365,8 @@ private:
     void runSave(const std::function<void(db::Transaction&)>& work);
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
+    int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
+    void fillGapAt(int row);
     void onMasterScroll();
     void onMasterPosted();
     QVariantList linkValues() const; // of the master row, for the links

@@ -247,6 +247,33 @@ private slots:
         QCOMPARE(held(*ds), expected);
     }
 
+    void findingARowLooksInTheGapToo() {
+        fill(2000);
+        auto ds = articles(m_conn);
+        QVERIFY(ds->open());
+        QVERIFY(ds->last());
+        QVERIFY(ds->locate("ID", {1000}));
+        QCOMPARE(ds->value("ID").toLongLong(), 1000);
+        const QList<qint64> ids = held(*ds);
+        for (int i = 1; i < ids.size(); ++i)
+            QVERIFY2(ids[i - 1] < ids[i], qPrintable(QString::number(ids[i])));
+        QVERIFY(ds->seekPrefix("NAME", "R1999"));
+        QCOMPARE(ds->value("ID").toLongLong(), 1999);
+    }
+
+    void aRefreshNearTheEndStaysThereWithoutReadingTheList() {
+        fill(5000);
+        auto ds = articles(m_conn);
+        QVERIFY(ds->open());
+        QVERIFY(ds->last());
+        QVERIFY(ds->prior());
+        QVERIFY(ds->refresh());
+        QCOMPARE(ds->value("ID").toLongLong(), 4999);
+        QVERIFY(ds->fetchedCount() < 1000);
+        QVERIFY(ds->next());
+        QVERIFY(ds->isLast());
+    }
+
     void theModelHearsOfEveryChangeFirst() {
         fill(300);
         auto ds = articles(m_conn);
