@@ -95,7 +95,10 @@ TfrmAziende::TfrmAziende(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
         "margin: 1px 2px 2px 0px; background: #ececec; } "
         "QTabBar::tab:selected { background: #ffffff; border-color: #606060; }"));
 
-    connect(DsDett, &controls::DataSource::stateChanged, this, &TfrmAziende::DsDettStateChanged);
+    connect(DsDett, &controls::DataSource::stateChanged, this, [this](State state) {
+        ProgramFocus moving(this);
+        DsDettStateChanged(state);
+    });
     connect(Ds, &controls::DataSource::commandsChanged, this, &TfrmAziende::updateLocks);
     connect(DsDett, &controls::DataSource::commandsChanged, this, &TfrmAziende::updateLocks);
     connect(Aziende, &data::Dataset::afterPost, this, &TfrmAziende::AziendeAfterPost);

@@ -253,7 +253,10 @@ void RegistryWindow::buildFull() {
     connect(Ds, &controls::DataSource::commandsChanged, refresh,
             [this, refresh] { refresh->setEnabled(Ds->isEnabled(Command::Refresh)); });
 
-    connect(Ds, &controls::DataSource::stateChanged, this, &RegistryWindow::DsStateChanged);
+    connect(Ds, &controls::DataSource::stateChanged, this, [this](State state) {
+        ProgramFocus moving(this);
+        DsStateChanged(state);
+    });
     connect(Griglia, &QAbstractItemView::doubleClicked, this, &RegistryWindow::GrigliaDblClick);
     // Enter must be seen before the focused control takes it.
     qApp->installEventFilter(this);
@@ -335,6 +338,7 @@ void RegistryWindow::buildCompact() {
     // The one edit is where a new or changed row is typed: F2 and F3 take
     // the user there, so that the keys typed next cannot reach the list.
     connect(Ds, &controls::DataSource::stateChanged, this, [this](State state) {
+        ProgramFocus moving(this);
         if (state == State::Edit || state == State::Insert)
             IB_Edit1->setFocus(Qt::OtherFocusReason);
     });
@@ -469,8 +473,10 @@ void RegistryWindow::FormCreate() {
     // A missing or unreadable layout file leaves the designed columns.
     if (m_design.full && !m_design.layoutFile.isEmpty())
         Griglia->loadLayout(layoutPath());
-    if (m_design.full)
+    if (m_design.full) {
+        ProgramFocus moving(this);
         DsStateChanged(m_main ? m_main->state() : State::Inactive);
+    }
 }
 
 void RegistryWindow::openDatasets() {
@@ -627,16 +633,24 @@ void RegistryWindow::updateFiltro() {
 }
 
 void RegistryWindow::IB_Memo1Exit(controls::DbMemo* memo) {
-    // Only a move to another control counts: a message box or another
-    // window taking the focus is not the user leaving the notes.
-    if (m_memoExitReason == Qt::ActiveWindowFocusReason || m_memoExitReason == Qt::PopupFocusReason)
+    // Only the user moving to another control of this window counts: a
+    // message box or another window taking the focus, a page going away
+    // with the notes on it, or the window placing the focus on a new row
+    // is not the user leaving the notes. Saving then would store a row
+    // the user has not typed yet.
+    if (m_programFocus > 0 || m_memoExitReason == Qt::ActiveWindowFocusReason ||
+        m_memoExitReason == Qt::PopupFocusReason)
+        return;
+    QWidget* next = QApplication::focusWidget();
+    if (!next || next == memo || !isAncestorOf(next))
         return;
     data::Dataset* ds = memo->link()->dataset();
-    if (ds && ds->isEditing())
+    if (ds && ds->isEditing() && ds->isModified())
         ds->post();
 }
 
 void RegistryWindow::GrigliaDblClick() {
+    ProgramFocus moving(this);
     if (PageControl1)
         PageControl1->setCurrentWidget(tsDettagli);
 }

@@ -170,7 +170,8 @@ protected:
     // row, "DATI FILTRATI" and the print button following the state.
     virtual void DsStateChanged(State state);
     void updateFiltro();
-    // Saves the memo's row when the user leaves it while editing.
+    // Saves the memo's row when the user leaves it for another control of
+    // the window, and only when the row holds a change of the user's.
     void IB_Memo1Exit(controls::DbMemo* memo);
     void GrigliaDblClick();
     // Makes a memo save its row when left (IB_Memo1 is attached already).
@@ -204,6 +205,22 @@ protected:
     // The row beside the body panel (the lot window adds its side panel).
     QHBoxLayout* bodyLayout() const { return m_body; }
 
+    // Held while the window moves the focus itself (a state change, a page
+    // brought forward, a new row): such a move is not the user leaving a
+    // control, and never saves.
+    class ProgramFocus {
+    public:
+        explicit ProgramFocus(RegistryWindow* window) : m_window(window) {
+            ++m_window->m_programFocus;
+        }
+        ~ProgramFocus() { --m_window->m_programFocus; }
+        ProgramFocus(const ProgramFocus&) = delete;
+        ProgramFocus& operator=(const ProgramFocus&) = delete;
+
+    private:
+        RegistryWindow* m_window;
+    };
+
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -224,6 +241,7 @@ private:
     QHBoxLayout* m_body = nullptr;
     QList<controls::DbMemo*> m_memos;
     Qt::FocusReason m_memoExitReason = Qt::OtherFocusReason;
+    int m_programFocus = 0;
     // True while the main window is closing: the children are then asked and
     // closed as part of ending the program, and keep their layout files.
     bool m_programEnding = false;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -193,6 +194,55 @@ private slots:
             s.scalar("SELECT COUNT(*) FROM ANNI WHERE C_AZIENDA = 1 AND ANNO = 2031").toLongLong(),
             qint64(1));
         QVERIFY(s.closeWindow(w));
+    }
+
+    // One F2 on the page "Varie" starts editing the company, wherever the
+    // focus is on that page, and a year being typed there is not saved by
+    // the page going away.
+    void oneF2OnVarieStartsTheEdit_data() {
+        QTest::addColumn<QString>("focus"); // object name; empty: as the tab click leaves it
+        QTest::addColumn<bool>("typingAYear");
+        QTest::newRow("after the tab click") << QString() << false;
+        QTest::newRow("years list") << "GrigliaAnni" << false;
+        QTest::newRow("barcode prefix") << "ePREFISSOCODBARRE" << false;
+        QTest::newRow("year's notes, a year being typed") << "IB_Memo2" << true;
+        QTest::newRow("year, a year being typed") << "eAnno" << true;
+    }
+    void oneF2OnVarieStartsTheEdit() {
+        QFETCH(QString, focus);
+        QFETCH(bool, typingAYear);
+
+        Session s;
+        auto* w = s.open<TfrmAziende>(ChildKind::Aziende);
+        QTabBar* tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsAnni);
+        if (!focus.isEmpty()) {
+            QWidget* target = w->tsAnni->findChild<QWidget*>(focus);
+            QVERIFY(target);
+            target->setFocus(Qt::MouseFocusReason);
+        }
+        QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
+        if (typingAYear) {
+            s.key(Qt::Key_F2, Qt::ShiftModifier);
+            QCOMPARE(w->Anni->state(), State::Edit);
+            QTest::keyClicks(QApplication::focusWidget(), "1");
+        }
+
+        s.key(Qt::Key_F2);
+        QCOMPARE(w->Aziende->state(), State::Edit);
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsDettagli);
+        QCOMPARE(w->Anni->state(), typingAYear ? State::Edit : State::Browse);
+        QVERIFY(s.spy().shown().isEmpty());
+        // What is typed next reaches the company.
+        retype(w->IB_Edit1, "colle nuova");
+        s.key(Qt::Key_F5);
+        QCOMPARE(w->Aziende->state(), State::Browse);
+        QCOMPARE(s.scalar("SELECT RAGIONESOCIALE FROM AZIENDE WHERE CODICE = 1").toString(),
+                 QStringLiteral("COLLE NUOVA"));
+        if (typingAYear)
+            QCOMPARE(s.scalar("SELECT COUNT(*) FROM ANNI WHERE C_AZIENDA = 1").toLongLong(),
+                     qint64(2));
     }
 
     void aCompanyInUseIsNotDeleted() {

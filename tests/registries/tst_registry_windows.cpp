@@ -779,6 +779,58 @@ private slots:
         QVERIFY(s.spy().shown().isEmpty());
     }
 
+    // A clerk enters one row after another: the name, the long notes last,
+    // F5, then F3 for the next. Each row is stored as typed; no blank one.
+    void rowsEnteredOneAfterAnother_data() {
+        QTest::addColumn<ChildKind>("kind");
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<QString>("ofCompany"); // the rows' condition beyond their own
+
+        QTest::newRow("customers") << ChildKind::Clienti << "NOMINATIVO"
+                                   << "C_AZIENDA = 1 AND CODICE > 0";
+        QTest::newRow("suppliers") << ChildKind::Fornitori << "RAGIONESOCIALE"
+                                   << "C_AZIENDA = 1 AND CODICE > 0";
+        QTest::newRow("companies") << ChildKind::Aziende << "RAGIONESOCIALE"
+                                   << "CODICE > 0";
+    }
+    void rowsEnteredOneAfterAnother() {
+        QFETCH(ChildKind, kind);
+        QFETCH(QString, nameColumn);
+        QFETCH(QString, ofCompany);
+
+        Session s;
+        const QString table = tableOf(kind);
+        const QString count = "SELECT COUNT(*) FROM " + table + " WHERE " + ofCompany;
+        const qint64 before = s.scalar(count).toLongLong();
+        auto* w = s.open<RegistryWindow>(kind);
+        data::Dataset* ds = w->mainDataset();
+        const QStringList names{"primo", "secondo", "terzo"};
+        for (const QString& name : names) {
+            s.key(Qt::Key_F3);
+            QCOMPARE(ds->state(), State::Insert);
+            QCOMPARE(QApplication::focusWidget(), w->IB_Edit1);
+            QTest::keyClicks(QApplication::focusWidget(), name);
+            s.key(Qt::Key_Return); // on to the next field, as the clerk does
+            QTest::mouseClick(w->IB_Memo1->viewport(), Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), w->IB_Memo1);
+            QCOMPARE(ds->state(), State::Insert);
+            QTest::keyClicks(w->IB_Memo1, "note di " + name);
+            s.key(Qt::Key_F5);
+            QCOMPARE(ds->state(), State::Browse);
+        }
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().texts().join('|')));
+        QCOMPARE(s.scalar(count).toLongLong(), before + names.size());
+        QCOMPARE(s.scalar(count + " AND (" + nameColumn + " IS NULL OR " + nameColumn + " = '')")
+                     .toLongLong(),
+                 qint64(0));
+        for (const QString& name : names)
+            QCOMPARE(s.scalar("SELECT NOTE FROM " + table + " WHERE " + ofCompany + " AND " +
+                                  nameColumn + " = :N",
+                              {{"N", name.toUpper()}})
+                         .toString(),
+                     "note di " + name);
+    }
+
     void printButtonAndMenuCallTheHook() {
         Session s;
         app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
