@@ -160,8 +160,10 @@ protected:
     void FormActivate();
 
     // The error handler every dataset of the window shares: duplicate and
-    // foreign keys become the window's messages and the operation stops with
-    // the row as it was; anything else goes on to the standard display.
+    // foreign keys become the window's messages, and a value the engine
+    // refuses (too long or too large, against a check, missing) is told in
+    // the user's words, naming the field by its caption; the operation stops
+    // with the row as it was. Anything else goes on to the standard display.
     bool DatasetError(const db::Error& error);
     // A delete that failed for any other reason.
     bool DatasetDeleteError(const db::Error& error);
@@ -191,7 +193,12 @@ protected:
         int stretch = 0;
     };
     void addLine(QGridLayout* grid, const QList<Cell>& cells, bool ownColumn = false);
+    // A caption; with a bound control as its buddy it names the control's
+    // column in the window's messages.
     QLabel* caption(const QString& text, QWidget* buddy = nullptr);
+    // The caption the window shows for a column of one of its datasets, else
+    // the column's display label.
+    QString fieldCaption(const data::Dataset* dataset, const QString& column) const;
     controls::DbEdit* edit(const QString& column, int width = -1,
                            controls::DataSource* source = nullptr);
     controls::DbCheckBox* flagBox(const QString& text, const QString& column,
@@ -226,6 +233,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Captioned {
+        QPointer<controls::DataSource> source;
+        QString column;
+        QString caption;
+    };
+    void noteCaption(QWidget* field, const QString& caption);
+    void applyCaptions();
+    // The message for a value the engine refused, empty when the error is
+    // not such a refusal.
+    QString refusalText(const db::Error& error) const;
+    QString captionOfTableColumn(const QString& table, const QString& column) const;
+    QString oversizedValueText() const;
+
     void buildFull();
     void buildCompact();
     QToolBar* buildPrintButton();
@@ -240,6 +260,7 @@ private:
     QVBoxLayout* m_details = nullptr;
     QHBoxLayout* m_body = nullptr;
     QList<controls::DbMemo*> m_memos;
+    QList<Captioned> m_captions;
     Qt::FocusReason m_memoExitReason = Qt::OtherFocusReason;
     int m_programFocus = 0;
     // True while the main window is closing: the children are then asked and

@@ -658,6 +658,28 @@ private slots:
         QCOMPARE(w.kind->count(), 3);
     }
 
+    // An edit of a text column takes no more than the column holds (what is
+    // typed past it is dropped, never refused by the database); numbers and
+    // criteria are not cut.
+    void textStopsAtTheColumnLength() {
+        openWindow();
+        Window& w = *m_w;
+        QCOMPARE(w.name->maxLength(), 40);
+        QCOMPARE(w.qty->maxLength(), 32767);
+        key(Qt::Key_F3);
+        w.name->setFocus();
+        QTest::keyClicks(w.name, QString(50, QLatin1Char('x')));
+        QCOMPARE(w.name->text(), QString(40, QLatin1Char('X')));
+        key(Qt::Key_F5);
+        QCOMPARE(w.ds.state(), State::Browse);
+        QCOMPARE(count("SELECT CHAR_LENGTH(NAME) FROM ART WHERE ID = 101"), 40);
+
+        key(Qt::Key_F8);
+        QCOMPARE(w.name->maxLength(), 32767);
+        key(Qt::Key_F6);
+        QCOMPARE(w.name->maxLength(), 40);
+    }
+
     void insertOnlyFieldChangesOnlyOnANewRow() {
         openWindow();
         Window& w = *m_w;

@@ -245,6 +245,41 @@ private slots:
                      qint64(2));
     }
 
+    void barcodeProgressiveRefusals_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << "abc"
+                                 << "Il valore \"abc\" non è valido per il campo \"Progressivo "
+                                    "Codice a Barre\".";
+        QTest::newRow("negative")
+            << "-5"
+            << "Il campo \"Progressivo Codice a Barre\" non può essere negativo.";
+    }
+    void barcodeProgressiveRefusals() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+
+        Session s;
+        auto* w = s.open<TfrmAziende>(ChildKind::Aziende);
+        QVERIFY(w->Aziende->locate("CODICE", {1}));
+        const qint64 before =
+            s.scalar("SELECT GENERATORECODBARRE FROM AZIENDE WHERE CODICE = 1").toLongLong();
+        s.key(Qt::Key_F2);
+        QTabBar* tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        retype(editOf(w, "GENERATORECODBARRE"), typed);
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().texts(), QStringList{message});
+        QCOMPARE(s.spy().shown().first().icon, controls::MessageIcon::Error);
+        QCOMPARE(w->Aziende->state(), State::Edit);
+        s.key(Qt::Key_F6);
+        QCOMPARE(s.scalar("SELECT GENERATORECODBARRE FROM AZIENDE WHERE CODICE = 1").toLongLong(),
+                 before);
+        // The archive itself refuses it too.
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error, s.exec("UPDATE AZIENDE SET GENERATORECODBARRE = -5 WHERE CODICE = 1"));
+    }
+
     void aCompanyInUseIsNotDeleted() {
         Session s;
         auto* w = s.open<TfrmAziende>(ChildKind::Aziende);

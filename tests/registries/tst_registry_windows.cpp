@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -395,9 +396,17 @@ private slots:
         QTest::newRow("duplicate in a unique index")
             << QStringList{"CREATE UNIQUE INDEX UQ_DESCRIZIONI ON DESCRIZIONI (DESCRIZIONE)"}
             << ChildKind::Descrizioni << "tappi antirabbocco" << kDuplicate << true;
+        QTest::newRow("a year out of its range")
+            << QStringList() << ChildKind::Aziende << "99999"
+            << "Il valore del campo \"Anno\" non è ammesso." << true;
+        QTest::newRow("no year") << QStringList() << ChildKind::Aziende << ""
+                                 << "Il campo \"Anno\" è obbligatorio." << true;
         QTest::newRow("any other error shows the server's text")
-            << QStringList() << ChildKind::Aziende << "99"
-            << "CK_ANNI_ANNO" << false;
+            << QStringList{"CREATE EXCEPTION E_ANNO_CHIUSO 'anni chiusi dal commercialista'",
+                           "CREATE TRIGGER ANNI_BI_CHIUSO FOR ANNI ACTIVE BEFORE INSERT AS "
+                           "BEGIN EXCEPTION E_ANNO_CHIUSO; END"}
+            << ChildKind::Aziende << "2030"
+            << "anni chiusi dal commercialista" << false;
     }
     void saveErrors() {
         QFETCH(QStringList, setup);
@@ -435,6 +444,64 @@ private slots:
         QCOMPARE(edit->text(), typed.toUpper());
         s.key(Qt::Key_F6, modifiers);
         QCOMPARE(ds->state(), State::Browse);
+    }
+
+    // A text takes no more characters than its column holds, however it
+    // comes in; a criterion may be longer.
+    void textsStopAtTheColumnLength_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("name typed") << "NOMINATIVO" << 100 << false;
+        QTest::newRow("name pasted") << "NOMINATIVO" << 100 << true;
+        QTest::newRow("province typed") << "SIGLAPROVINCIA" << 5 << false;
+    }
+    void textsStopAtTheColumnLength() {
+        QFETCH(QString, column);
+        QFETCH(int, length);
+        QFETCH(bool, pasted);
+
+        Session s;
+        auto* w = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        controls::DbEdit* edit = editOf(w, column);
+        const QString longText = QString("abcdefghij").repeated(30);
+        s.key(Qt::Key_F3);
+        edit->setFocus();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(longText);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(edit, longText);
+        }
+        QCOMPARE(edit->text(), longText.left(length).toUpper());
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().texts().join('|')));
+        QCOMPARE(w->Clienti->state(), State::Browse);
+        QCOMPARE(s.scalar("SELECT " + column + " FROM CLIENTI WHERE C_AZIENDA = 1 AND CODICE = :C",
+                          {{"C", w->Clienti->value("CODICE")}})
+                     .toString(),
+                 longText.left(length).toUpper());
+
+        s.key(Qt::Key_F8);
+        const QString criterion = "<>" + longText.left(length);
+        QTest::keyClicks(edit, criterion);
+        QCOMPARE(edit->text(), criterion.toUpper());
+        s.key(Qt::Key_F6);
+    }
+
+    // A value longer than its column that reaches the database all the same
+    // (put there by the program, not typed) is refused in the user's words.
+    void aTooLongValueNamesItsField() {
+        Session s;
+        auto* w = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        s.key(Qt::Key_F3);
+        QVERIFY(w->Clienti->setValue("INDIRIZZO", QString("via ").repeated(40)));
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().texts(),
+                 QStringList{"Il campo \"Indirizzo\" può contenere al massimo 100 caratteri."});
+        QCOMPARE(s.spy().shown().first().icon, controls::MessageIcon::Error);
+        QCOMPARE(w->Clienti->state(), State::Insert);
+        s.key(Qt::Key_F6);
     }
 
     void closingWithWorkPending_data() {
