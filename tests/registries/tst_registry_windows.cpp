@@ -396,6 +396,11 @@ private slots:
         QTest::newRow("duplicate in a unique index")
             << QStringList{"CREATE UNIQUE INDEX UQ_DESCRIZIONI ON DESCRIZIONI (DESCRIZIONE)"}
             << ChildKind::Descrizioni << "tappi antirabbocco" << kDuplicate << true;
+        QTest::newRow("a description already there")
+            << QStringList() << ChildKind::Descrizioni << "olio extravergine di oliva" << kDuplicate
+            << true;
+        QTest::newRow("a position already there")
+            << QStringList() << ChildKind::Posizioni << "silos inox 1" << kDuplicate << true;
         QTest::newRow("a year out of its range")
             << QStringList() << ChildKind::Aziende << "99999"
             << "Il valore del campo \"Anno\" non è ammesso." << true;
@@ -502,6 +507,31 @@ private slots:
         QCOMPARE(s.spy().shown().first().icon, controls::MessageIcon::Error);
         QCOMPARE(w->Clienti->state(), State::Insert);
         s.key(Qt::Key_F6);
+    }
+
+    // The archive keeps each description and position once, whatever the
+    // letters' case (rows written by other programs are not in capitals).
+    void textsAreUniqueWhateverTheirCase_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("description") << "DESCRIZIONI"
+                                     << "Tappi Antirabbocco";
+        QTest::newRow("position") << "POSIZIONI"
+                                  << "area scarti";
+    }
+    void textsAreUniqueWhateverTheirCase() {
+        QFETCH(QString, table);
+        QFETCH(QString, text);
+        Session s;
+        try {
+            s.exec("INSERT INTO " + table + " (CODICE, DESCRIZIONE) VALUES (500, :T)",
+                   {{"T", text}});
+            QFAIL("a text already there was stored again");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.hasCode(db::kUniqueKey), qPrintable(e.text()));
+        }
+        s.exec("INSERT INTO " + table + " (CODICE, DESCRIZIONE) VALUES (500, :T)",
+               {{"T", text + " bis"}});
     }
 
     void closingWithWorkPending_data() {
