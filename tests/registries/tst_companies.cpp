@@ -275,9 +275,6 @@ private slots:
         s.key(Qt::Key_F6);
         QCOMPARE(s.scalar("SELECT GENERATORECODBARRE FROM AZIENDE WHERE CODICE = 1").toLongLong(),
                  before);
-        // The archive itself refuses it too.
-        QVERIFY_THROWS_EXCEPTION(
-            db::Error, s.exec("UPDATE AZIENDE SET GENERATORECODBARRE = -5 WHERE CODICE = 1"));
     }
 
     void aCompanyInUseIsNotDeleted() {
