@@ -375,6 +375,7 @@ private slots:
         Window& w = *m_w;
         const QColor own = baseOf(w.name);
         const QColor ownBox = w.ownColour->palette().color(w.ownColour->backgroundRole());
+        const QColor ownHighlight = w.grid->palette().color(QPalette::Highlight);
         if (command == "edit")
             w.ds.edit();
         else if (command == "insert")
@@ -390,9 +391,16 @@ private slots:
                  colour.isValid() ? colour : ownBox);
         QCOMPARE(w.flag->autoFillBackground(), colour.isValid());
         QCOMPARE(w.ownColour->palette().color(w.ownColour->backgroundRole()), ownBox);
+        // The grid's current row too, its text readable on the colour.
+        QCOMPARE(w.grid->palette().color(QPalette::Highlight),
+                 colour.isValid() ? colour : ownHighlight);
+        if (colour.isValid())
+            QCOMPARE(w.grid->palette().color(QPalette::HighlightedText),
+                     colour == kRed ? QColor(Qt::white) : QColor(Qt::black));
         // Back to browsing: every control has its own colour again.
         w.ds.cancel();
         QCOMPARE(baseOf(w.name), own);
+        QCOMPARE(w.grid->palette().color(QPalette::Highlight), ownHighlight);
         // A data source without the scheme never colours its controls.
         w.source.setColorScheme(false);
         w.ds.edit();
@@ -594,6 +602,24 @@ private slots:
         QCOMPARE(w.grid->model()->index(0, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(w.grid->editTriggers() == QAbstractItemView::NoEditTriggers);
         QCOMPARE(w.grid->verticalHeader()->defaultSectionSize(), 17);
+    }
+
+    // A grid given another dataset keeps one selection model (its headers
+    // share it), not one per dataset it has shown, and still follows the
+    // current row.
+    void gridDropsTheOldSelectionModel() {
+        openWindow();
+        Window& w = *m_w;
+        QPointer<QItemSelectionModel> first = w.grid->selectionModel();
+        data::Dataset other(*m_tr);
+        other.setSql("SELECT *\nFROM ART\nFOR UPDATE");
+        QVERIFY(other.open());
+        w.source.setDataset(&other);
+        QVERIFY(!first);
+        w.source.setDataset(&w.ds);
+        QCOMPARE(w.grid->findChildren<QItemSelectionModel*>().size(), 1);
+        QVERIFY(w.ds.last());
+        QCOMPARE(w.grid->selectionModel()->currentIndex().row(), w.ds.currentRow());
     }
 
     void gridFetchesOnlyWhatItShows() {
