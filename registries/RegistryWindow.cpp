@@ -152,11 +152,18 @@ RegistryWindow::~RegistryWindow() {
             m_master->pnlHelp->clear();
     }
     // The datasets run on Tran, which goes with this object's members: they
-    // must go first.
+    // must go first, and silently: what a subclass connected to them is
+    // gone already.
+    quietDatasets();
     const QList<data::Dataset*> sets = findChildren<data::Dataset*>();
     for (data::Dataset* d : sets)
         d->close();
     qDeleteAll(sets);
+}
+
+void RegistryWindow::quietDatasets() {
+    for (data::Dataset* d : findChildren<data::Dataset*>())
+        d->blockSignals(true);
 }
 
 QString RegistryWindow::keyHint() const {
@@ -268,8 +275,17 @@ void RegistryWindow::buildFull() {
         DsStateChanged(state);
     });
     connect(Griglia, &QAbstractItemView::doubleClicked, this, &RegistryWindow::GrigliaDblClick);
-    // Enter must be seen before the focused control takes it.
-    qApp->installEventFilter(this);
+    // Enter must be seen before the focused control takes it: the window
+    // watches its own controls, those added later included.
+    watchKeys(this);
+}
+
+void RegistryWindow::watchKeys(QObject* object) {
+    if (!object->isWidgetType())
+        return;
+    object->installEventFilter(this); // once, however often asked
+    for (QObject* child : object->children())
+        watchKeys(child);
 }
 
 QToolBar* RegistryWindow::buildPrintButton() {
@@ -583,6 +599,9 @@ void RegistryWindow::closeEvent(QCloseEvent* event) {
     if (!m_programEnding)
         FormClose();
     event->accept();
+    // Closed for good (the window frees itself next): nothing its datasets
+    // do from now on is for the window's handlers.
+    quietDatasets();
 }
 
 void RegistryWindow::FormClose() {
@@ -593,6 +612,10 @@ void RegistryWindow::FormClose() {
 
 bool RegistryWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (m_design.full && watched != m_master)
+            watchKeys(static_cast<QChildEvent*>(event)->child());
+        break;
     case QEvent::Close:
         if (watched == m_master) {
             // Cleared once the main window's close has been handled, whether

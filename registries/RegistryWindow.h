@@ -246,6 +246,11 @@ private:
     QString captionOfTableColumn(const QString& table, const QString& column) const;
     QString oversizedValueText() const;
 
+    // Sees the keys of the object's widgets before they do.
+    void watchKeys(QObject* object);
+    // Blocks the signals of the window's datasets, for its last moments.
+    void quietDatasets();
+
     void buildFull();
     void buildCompact();
     QToolBar* buildPrintButton();

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -95,6 +96,45 @@ public:
     using TfrmClienti::TfrmClienti;
     QList<registries::PrintShape> asked;
     void btnStampaClick(registries::PrintShape shape) override { asked.append(shape); }
+};
+
+// A customers window that notes the events its filter sees from objects
+// that are not its own (nor the main window's, whose closing it follows).
+class WatchingClienti : public registries::TfrmClienti {
+public:
+    using TfrmClienti::TfrmClienti;
+    int outside = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QObject* o = watched;
+        while (o && o != this)
+            o = o->parent();
+        if (!o && watched != master())
+            ++outside;
+        return TfrmClienti::eventFilter(watched, event);
+    }
+};
+
+// A customers window with handlers of its own on its dataset, which note
+// whether they run once this window's part of the object is destroyed.
+class HandlingClienti : public registries::TfrmClienti {
+public:
+    static inline const void* gone = nullptr;
+    static inline int lateCalls = 0;
+
+    explicit HandlingClienti(app::TfrmMaster* owner) : TfrmClienti(owner) {
+        const void* self = this;
+        const auto handler = [self] {
+            if (gone == self)
+                ++lateCalls;
+        };
+        connect(Clienti, &data::Dataset::stateChanged, this, handler);
+        connect(Clienti, &data::Dataset::afterClose, this, handler);
+        connect(Clienti, &data::Dataset::rowsReset, this, handler);
+        connect(Ds, &controls::DataSource::commandsChanged, this, handler);
+    }
+    ~HandlingClienti() override { gone = this; }
 };
 
 } // namespace
@@ -818,6 +858,57 @@ private slots:
         descriptions->IB_Edit1->setFocus();
         s.key(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), descriptions->IB_Edit1);
+    }
+
+    // The window previews the keys of its own controls only: another
+    // window's keys never pass through it, and Enter still moves the focus.
+    void enterIsWatchedOnlyInsideTheWindow() {
+        Session s;
+        app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
+            return new WatchingClienti(owner);
+        });
+        auto* w = dynamic_cast<WatchingClienti*>(s.open(ChildKind::Clienti));
+        QVERIFY(w);
+        QLineEdit elsewhere;
+        elsewhere.show();
+        QTest::keyClicks(&elsewhere, "altrove");
+        QTest::keyClick(&elsewhere, Qt::Key_Return);
+        QCOMPARE(elsewhere.text(), QStringLiteral("altrove"));
+        QCOMPARE(w->outside, 0);
+
+        QApplication::setActiveWindow(&s.master());
+        s.key(Qt::Key_F2);
+        w->IB_Edit1->setFocus();
+        s.key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), editOf(w, "SIGLA"));
+        s.key(Qt::Key_F6);
+    }
+
+    // Closing a window, or ending the program with it open, runs none of its
+    // handlers once its own part is gone.
+    void noHandlerRunsOnceTheWindowIsGone_data() {
+        QTest::addColumn<bool>("programEnds");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("program ended") << true;
+    }
+    void noHandlerRunsOnceTheWindowIsGone() {
+        QFETCH(bool, programEnds);
+        Session s;
+        app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
+            return new HandlingClienti(owner);
+        });
+        HandlingClienti::lateCalls = 0;
+        HandlingClienti::gone = nullptr;
+        auto* w = dynamic_cast<HandlingClienti*>(s.open(ChildKind::Clienti));
+        QVERIFY(w);
+        s.key(Qt::Key_F2);
+        s.key(Qt::Key_F6);
+        if (programEnds)
+            QVERIFY(s.closeProgram());
+        else
+            QVERIFY(s.closeWindow(w));
+        QVERIFY(HandlingClienti::gone);
+        QCOMPARE(HandlingClienti::lateCalls, 0);
     }
 
     void typingGoesToTheEditNotTheList() {
