@@ -3,6 +3,7 @@
 
 #include "Session.h"
 
+#include "app/SelezioneAziendaAnno.h"
 #include "app/Settings.h"
 #include "controls/DataActions.h"
 #include "controls/DbCheckBox.h"
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace regtest;
@@ -275,6 +277,39 @@ private slots:
         s.key(Qt::Key_F6);
         QCOMPARE(s.scalar("SELECT GENERATORECODBARRE FROM AZIENDE WHERE CODICE = 1").toLongLong(),
                  before);
+    }
+
+    // The selection window shows the company names whole: the name column
+    // takes the width the others leave.
+    void theSelectionWindowShowsWholeNames() {
+        Session s;
+        int nameWidth = 0, othersWidth = 0, viewWidth = 0;
+        QMap<QString, int> needed; // each name shown, with the width it needs
+        QTimer::singleShot(0, this, [&] {
+            auto* w =
+                qobject_cast<app::TfrmSelezioneAziendaAnno*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            controls::DbGrid* grid = w->IB_Grid1;
+            const int name = grid->sectionOf("RAGIONESOCIALE");
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                (c == name ? nameWidth : othersWidth) += grid->columnWidth(c);
+            viewWidth = grid->viewport()->width();
+            const QFontMetrics metrics(grid->font());
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = grid->model()->index(r, name).data().toString();
+                needed[text] = metrics.horizontalAdvance(text) + 8; // the cell's margins
+            }
+            w->reject();
+        });
+        s.master().mnuSelezioneAziendaAnno->trigger();
+        QVERIFY(!needed.isEmpty());
+        QCOMPARE(nameWidth + othersWidth, viewWidth);
+        for (auto it = needed.cbegin(); it != needed.cend(); ++it)
+            QVERIFY2(
+                it.value() <= nameWidth,
+                qPrintable(
+                    QStringLiteral("%1: %2 > %3").arg(it.key()).arg(it.value()).arg(nameWidth)));
     }
 
     void aCompanyInUseIsNotDeleted() {
