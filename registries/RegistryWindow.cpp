@@ -794,13 +794,14 @@ void RegistryWindow::updateFiltro() {
 }
 
 void RegistryWindow::IB_Memo1Exit(controls::DbMemo* memo) {
-    // Only the user moving to another control of this window counts: a
-    // message box or another window taking the focus, a page going away
-    // with the notes on it, or the window placing the focus on a new row
-    // is not the user leaving the notes. Saving then would store a row
-    // the user has not typed yet.
+    // Only the user moving on to another control of this window counts. A
+    // message box or another window taking the focus, a click on a page's
+    // tab (the focus goes to the frame), a page going away with the notes on
+    // it, or the window placing the focus on a new row is not the user
+    // leaving the notes: saving then would store a row the user has not
+    // finished, or not even begun.
     if (m_programFocus > 0 || m_memoExitReason == Qt::ActiveWindowFocusReason ||
-        m_memoExitReason == Qt::PopupFocusReason)
+        m_memoExitReason == Qt::PopupFocusReason || !memo->isVisible())
         return;
     QWidget* next = QApplication::focusWidget();
     if (!next || next == memo || !isAncestorOf(next))

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -964,6 +965,23 @@ private slots:
         w->IB_Memo1->setFocus();
         w->IB_Edit1->setFocus();
         QCOMPARE(w->Clienti->state(), State::Browse);
+        QVERIFY(s.spy().shown().isEmpty());
+
+        // The page going away with the notes is no leaving them: the row
+        // stays open until the user saves it.
+        s.key(Qt::Key_F2);
+        QTest::mouseClick(w->IB_Memo1->viewport(), Qt::LeftButton);
+        QTest::keyClicks(w->IB_Memo1, ", anche il giovedi");
+        QTabBar* tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsElenco);
+        QCOMPARE(w->Clienti->state(), State::Edit);
+        s.key(Qt::Key_F5);
+        QCOMPARE(w->Clienti->state(), State::Browse);
+        QCOMPARE(
+            s.scalar("SELECT NOTE FROM CLIENTI WHERE C_AZIENDA = 1 AND CODICE = :C", {{"C", code}})
+                .toString(),
+            QStringLiteral("consegna il martedi, anche il giovedi"));
         QVERIFY(s.spy().shown().isEmpty());
     }
 
