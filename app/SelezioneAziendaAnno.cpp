@@ -14,13 +14,23 @@ namespace app {
 
 QPointer<TfrmSelezioneAziendaAnno> frmSelezioneAziendaAnno;
 
+namespace {
+constexpr int kWidth = 720;
+constexpr int kMinimumWidth = 560;
+constexpr int kYearsWidth = 143;
+constexpr int kHandleWidth = 12;
+} // namespace
+
 TfrmSelezioneAziendaAnno::TfrmSelezioneAziendaAnno(TfrmMaster* master) : QDialog(master, Qt::Tool) {
     setObjectName(QStringLiteral("frmSelezioneAziendaAnno"));
     setWindowTitle(QStringLiteral("Selezione Azienda / Anno"));
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(13);
     setFont(f);
-    resize(499, 286);
+    // Wide enough to read a company's whole name beside its code, telephone
+    // and notes.
+    resize(kWidth, 286);
+    setMinimumWidth(kMinimumWidth);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -28,15 +38,15 @@ TfrmSelezioneAziendaAnno::TfrmSelezioneAziendaAnno(TfrmMaster* master) : QDialog
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(12);
+    Splitter1->setHandleWidth(kHandleWidth);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->setOpaqueResize(true);
 
     IB_Grid1 = new controls::DbGrid(master->DsAziende);
     IB_Grid1->setObjectName(QStringLiteral("IB_Grid1"));
-    IB_Grid1->setDesignedColumns({QStringLiteral("SIGLA=WIDTH=73"),
-                                  QStringLiteral("RAGIONESOCIALE"), QStringLiteral("TELEFONO1"),
-                                  QStringLiteral("NOTE=WIDTH=64")});
+    IB_Grid1->setDesignedColumns(
+        {QStringLiteral("SIGLA=WIDTH=73"), QStringLiteral("RAGIONESOCIALE"),
+         QStringLiteral("TELEFONO1=WIDTH=98"), QStringLiteral("NOTE=WIDTH=64")});
     IB_Grid1->setStretchColumn(QStringLiteral("RAGIONESOCIALE"));
     Splitter1->addWidget(IB_Grid1);
 
@@ -50,7 +60,7 @@ TfrmSelezioneAziendaAnno::TfrmSelezioneAziendaAnno(TfrmMaster* master) : QDialog
     // The companies take what the window gains; the years keep their width.
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({499 - 143 - 12, 143});
+    Splitter1->setSizes({kWidth - kYearsWidth - kHandleWidth, kYearsWidth});
     layout->addWidget(Splitter1, 1);
 
     auto* bottom = new QWidget(this);

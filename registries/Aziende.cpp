@@ -10,6 +10,7 @@
 #include "controls/DbGrid.h"
 #include "controls/DbMemo.h"
 #include "controls/IncSearch.h"
+#include "controls/MessageBox.h"
 
 #include <QAction>
 #include <QFrame>
@@ -95,9 +96,13 @@ TfrmAziende::TfrmAziende(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
         "margin: 1px 2px 2px 0px; background: #ececec; } "
         "QTabBar::tab:selected { background: #ffffff; border-color: #606060; }"));
 
-    connect(DsDett, &controls::DataSource::stateChanged, this, &TfrmAziende::DsDettStateChanged);
+    connect(DsDett, &controls::DataSource::stateChanged, this, [this](State state) {
+        ProgramFocus moving(this);
+        DsDettStateChanged(state);
+    });
     connect(Ds, &controls::DataSource::commandsChanged, this, &TfrmAziende::updateLocks);
     connect(DsDett, &controls::DataSource::commandsChanged, this, &TfrmAziende::updateLocks);
+    connect(Aziende, &data::Dataset::beforePost, this, &TfrmAziende::AziendeBeforePost);
     connect(Aziende, &data::Dataset::afterPost, this, &TfrmAziende::AziendeAfterPost);
     connect(Anni, &data::Dataset::afterPost, this, &TfrmAziende::AziendeAfterPost);
 
@@ -286,6 +291,21 @@ void TfrmAziende::updateLocks() {
     apply(AnniActions->editAction(), DsDett, Command::Edit, companyOpen);
     apply(AnniActions->insertAction(), DsDett, Command::Insert, companyOpen);
     apply(AnniActions->deleteAction(), DsDett, Command::Delete, companyOpen);
+}
+
+void TfrmAziende::AziendeBeforePost() {
+    if (!Aziende->isEditing())
+        return;
+    // The next lot codes count up from here: a negative start would give
+    // codes that are no barcode at all.
+    const QVariant progressive = Aziende->value(QStringLiteral("GENERATORECODBARRE"));
+    if (progressive.isValid() && progressive.toLongLong() < 0) {
+        controls::messageBox(QStringLiteral("Il campo %1 non può essere negativo.")
+                                 .arg(QStringLiteral("\"%1\"").arg(
+                                     fieldCaption(Aziende, QStringLiteral("GENERATORECODBARRE")))),
+                             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+        Aziende->abort();
+    }
 }
 
 void TfrmAziende::AziendeAfterPost(data::Dataset::State posted) {

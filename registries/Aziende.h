@@ -31,6 +31,8 @@ public:
 
     bool AziendeError(const db::Error& error) { return DatasetError(error); }
     bool AziendeDeleteError(const db::Error& error) { return DatasetDeleteError(error); }
+    // Before a company is saved: refuses a negative barcode progressive.
+    void AziendeBeforePost();
     // After a company or a year was saved or deleted: the main window reads
     // its lists again and stays on the working company and year.
     void AziendeAfterPost(data::Dataset::State posted);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -73,6 +74,15 @@ QIcon printerIcon() {
     QIcon icon(draw(QColor(0, 0, 128)));
     icon.addPixmap(draw(QColor(160, 160, 160)), QIcon::Disabled);
     return icon;
+}
+
+// The engine's codes for a value it refuses.
+constexpr qint64 kArithmetic = 335544321; // numeric overflow or string truncation
+constexpr qint64 kCheck = 335544558;      // a CHECK constraint of a table
+constexpr qint64 kValidation = 335544347; // NOT NULL, or a domain's CHECK
+
+QString quoted(const QString& caption) {
+    return QStringLiteral("\"%1\"").arg(caption);
 }
 
 bool isPending(const data::Dataset* ds) {
@@ -130,12 +140,18 @@ void nameActions(controls::DataActions* actions, const QString& suffix) {
 }
 
 RegistryWindow::~RegistryWindow() {
-    // FormDestroy. The datasets run on Tran, which goes with this object's
-    // members: they must go first.
+    // FormDestroy. The datasets go first, and silently: what a subclass
+    // connected to them is gone already.
+    quietDatasets();
     const QList<data::Dataset*> sets = findChildren<data::Dataset*>();
     for (data::Dataset* d : sets)
         d->close();
     qDeleteAll(sets);
+}
+
+void RegistryWindow::quietDatasets() {
+    for (data::Dataset* d : findChildren<data::Dataset*>())
+        d->blockSignals(true);
 }
 
 QString RegistryWindow::keyHint() const {
@@ -242,10 +258,22 @@ void RegistryWindow::buildFull() {
     connect(Ds, &controls::DataSource::commandsChanged, refresh,
             [this, refresh] { refresh->setEnabled(Ds->isEnabled(Command::Refresh)); });
 
-    connect(Ds, &controls::DataSource::stateChanged, this, &RegistryWindow::DsStateChanged);
+    connect(Ds, &controls::DataSource::stateChanged, this, [this](State state) {
+        ProgramFocus moving(this);
+        DsStateChanged(state);
+    });
     connect(Griglia, &QAbstractItemView::doubleClicked, this, &RegistryWindow::GrigliaDblClick);
-    // Enter must be seen before the focused control takes it.
-    qApp->installEventFilter(this);
+    // Enter must be seen before the focused control takes it: the window
+    // watches its own controls, those added later included.
+    watchKeys(this);
+}
+
+void RegistryWindow::watchKeys(QObject* object) {
+    if (!object->isWidgetType())
+        return;
+    object->installEventFilter(this); // once, however often asked
+    for (QObject* child : object->children())
+        watchKeys(child);
 }
 
 QToolBar* RegistryWindow::buildPrintButton() {
@@ -312,6 +340,7 @@ void RegistryWindow::buildCompact() {
     auto* label = new QLabel(m_design.editCaption, top);
     label->setObjectName(QStringLiteral("lblEdit"));
     label->setBuddy(IB_Edit1);
+    m_captions.append({Ds, QString(), m_design.editCaption});
     topLayout->addWidget(label);
     topLayout->addWidget(IB_Edit1);
     column->addWidget(top);
@@ -324,6 +353,7 @@ void RegistryWindow::buildCompact() {
     // The one edit is where a new or changed row is typed: F2 and F3 take
     // the user there, so that the keys typed next cannot reach the list.
     connect(Ds, &controls::DataSource::stateChanged, this, [this](State state) {
+        ProgramFocus moving(this);
         if (state == State::Edit || state == State::Insert)
             IB_Edit1->setFocus(Qt::OtherFocusReason);
     });
@@ -337,6 +367,9 @@ void RegistryWindow::setMainDataset(data::Dataset* dataset) {
         connect(dataset, &data::Dataset::criteriaChanged, this, &RegistryWindow::updateFiltro);
     } else {
         IB_Edit1->bind(Ds, m_design.editColumn);
+        for (Captioned& c : m_captions)
+            if (c.column.isEmpty())
+                c.column = m_design.editColumn.trimmed().toUpper();
         IB_Grid1->setDesignedColumns({m_design.editColumn});
         IB_Grid1->setStretchColumn(m_design.editColumn);
     }
@@ -410,9 +443,47 @@ void RegistryWindow::addLine(QGridLayout* grid, const QList<Cell>& cells, bool o
 
 QLabel* RegistryWindow::caption(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
-    if (buddy)
+    if (buddy) {
         label->setBuddy(buddy);
+        noteCaption(buddy, text);
+    }
     return label;
+}
+
+void RegistryWindow::noteCaption(QWidget* field, const QString& caption) {
+    controls::FieldLink* link = nullptr;
+    if (auto* e = qobject_cast<controls::DbEdit*>(field))
+        link = e->link();
+    else if (auto* m = qobject_cast<controls::DbMemo*>(field))
+        link = m->link();
+    else if (auto* c = qobject_cast<controls::DbCheckBox*>(field))
+        link = c->link();
+    if (!link || !link->source() || link->column().isEmpty())
+        return;
+    QString text = caption;
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('?')) || text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    m_captions.append({link->source(), link->column(), text.trimmed()});
+}
+
+// The datasets' own messages (a value they cannot read) name the column by
+// its display label: the caption shown on the window, where no label was
+// designed.
+void RegistryWindow::applyCaptions() {
+    for (const Captioned& c : m_captions) {
+        data::Dataset* ds = c.source ? c.source->dataset() : nullptr;
+        if (ds && ds->displayLabel(c.column) == c.column)
+            ds->setDisplayLabels({c.column + QLatin1Char('=') + c.caption});
+    }
+}
+
+QString RegistryWindow::fieldCaption(const data::Dataset* dataset, const QString& column) const {
+    const QString name = column.trimmed().toUpper();
+    for (const Captioned& c : m_captions)
+        if (c.source && c.source->dataset() == dataset && c.column == name)
+            return c.caption;
+    return dataset ? dataset->displayLabel(name) : name;
 }
 
 controls::DbEdit* RegistryWindow::edit(const QString& column, int width,
@@ -428,6 +499,7 @@ controls::DbCheckBox* RegistryWindow::flagBox(const QString& text, const QString
                                               controls::DataSource* source) {
     auto* box = new controls::DbCheckBox(text, source ? source : Ds, column);
     box->setObjectName(QStringLiteral("chk") + column);
+    noteCaption(box, text);
     return box;
 }
 
@@ -454,12 +526,15 @@ void RegistryWindow::addNotesBand() {
 void RegistryWindow::FormCreate() {
     if (m_master && !m_master->Conn.isOpen())
         m_master->ApriArchivio();
+    applyCaptions();
     openDatasets();
     // A missing or unreadable layout file leaves the designed columns.
     if (m_design.full && !m_design.layoutFile.isEmpty())
         Griglia->loadLayout(layoutPath());
-    if (m_design.full)
+    if (m_design.full) {
+        ProgramFocus moving(this);
         DsStateChanged(m_main ? m_main->state() : State::Inactive);
+    }
 }
 
 void RegistryWindow::openDatasets() {
@@ -503,6 +578,9 @@ void RegistryWindow::closeEvent(QCloseEvent* event) {
     if (!m_programEnding)
         FormClose();
     event->accept();
+    // Closed for good (the window frees itself next): nothing its datasets
+    // do from now on is for the window's handlers.
+    quietDatasets();
 }
 
 void RegistryWindow::FormClose() {
@@ -513,6 +591,10 @@ void RegistryWindow::FormClose() {
 
 bool RegistryWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (m_design.full && watched != m_master)
+            watchKeys(static_cast<QChildEvent*>(event)->child());
+        break;
     case QEvent::Close:
         if (watched == m_master) {
             // Cleared once the main window's close has been handled, whether
@@ -574,9 +656,93 @@ bool RegistryWindow::DatasetError(const db::Error& error) {
         text = QStringLiteral(
             "Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
     else
+        text = refusalText(error);
+    if (text.isEmpty())
         return false;
     controls::messageBox(text, controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
     return true;
+}
+
+QString RegistryWindow::refusalText(const db::Error& error) const {
+    if (error.isUserException())
+        return QString();
+    const QString& server = error.text();
+    if (error.hasCode(kValidation)) {
+        // validation error for column "ANNI"."ANNO", value "*** null ***"
+        static const QRegularExpression re(
+            QStringLiteral("validation error for column \"?([^\".]+)\"?\\.\"?([^\",]+)\"?"
+                           ", value \"(.*)\""));
+        const auto m = re.match(server);
+        const QString field =
+            m.hasMatch() ? captionOfTableColumn(m.captured(1), m.captured(2)) : QString();
+        const bool missing = m.hasMatch() && m.captured(3) == QLatin1String("*** null ***");
+        if (field.isEmpty())
+            return missing ? QStringLiteral("Un campo obbligatorio non è stato compilato.")
+                           : QStringLiteral("Un valore inserito non è ammesso.");
+        return missing ? QStringLiteral("Il campo %1 è obbligatorio.").arg(quoted(field))
+                       : QStringLiteral("Il valore del campo %1 non è ammesso.").arg(quoted(field));
+    }
+    if (error.hasCode(kCheck)) {
+        // Operation violates CHECK constraint CK_ANNI_ANNO on view or table ANNI; the
+        // schema names its checks CK_<table>_<column>.
+        static const QRegularExpression re(
+            QStringLiteral("CHECK constraint \"?([^\"\\s]+)\"? on view or table \"?([^\"\\s]+)"));
+        const auto m = re.match(server);
+        QString field;
+        if (m.hasMatch()) {
+            const QString prefix = QStringLiteral("CK_") + m.captured(2) + QLatin1Char('_');
+            if (m.captured(1).startsWith(prefix, Qt::CaseInsensitive))
+                field = captionOfTableColumn(m.captured(2), m.captured(1).mid(prefix.size()));
+        }
+        if (field.isEmpty())
+            return QStringLiteral("Un valore inserito non è ammesso.");
+        return QStringLiteral("Il valore del campo %1 non è ammesso.").arg(quoted(field));
+    }
+    if (error.hasCode(kArithmetic))
+        return oversizedValueText();
+    return QString();
+}
+
+QString RegistryWindow::captionOfTableColumn(const QString& table, const QString& column) const {
+    const QString t = table.trimmed().toUpper();
+    const QString c = column.trimmed().toUpper();
+    for (const data::Dataset* ds : findChildren<data::Dataset*>()) {
+        for (int i = 0; i < ds->columnCount(); ++i) {
+            const db::Column& col = ds->column(i);
+            if (col.relation.toUpper() == t && col.field.toUpper() == c)
+                return fieldCaption(ds, col.name);
+        }
+    }
+    return QString();
+}
+
+// The engine does not say which value overflowed: the row being saved does.
+QString RegistryWindow::oversizedValueText() const {
+    for (const data::Dataset* ds : findChildren<data::Dataset*>()) {
+        if (!ds->isEditing())
+            continue;
+        for (int i = 0; i < ds->columnCount(); ++i) {
+            if (!ds->isWritable(i))
+                continue;
+            const db::Column& col = ds->column(i);
+            const QVariant v = ds->value(col.name);
+            if (!v.isValid())
+                continue;
+            if (col.type == db::ColumnType::Text && col.length > 0 &&
+                v.toString().size() > col.length)
+                return QStringLiteral("Il campo %1 può contenere al massimo %2 caratteri.")
+                    .arg(quoted(fieldCaption(ds, col.name)))
+                    .arg(col.length);
+            if (col.type == db::ColumnType::Integer && col.byteLength > 0 && col.byteLength < 8) {
+                const qint64 limit = (qint64(1) << (8 * col.byteLength - 1)) - 1;
+                const qint64 n = v.toLongLong();
+                if (n > limit || n < -limit - 1)
+                    return QStringLiteral("Il valore del campo %1 è troppo grande.")
+                        .arg(quoted(fieldCaption(ds, col.name)));
+            }
+        }
+    }
+    return QStringLiteral("Un valore inserito è troppo lungo o troppo grande per il suo campo.");
 }
 
 bool RegistryWindow::DatasetDeleteError(const db::Error& error) {
@@ -607,16 +773,25 @@ void RegistryWindow::updateFiltro() {
 }
 
 void RegistryWindow::IB_Memo1Exit(controls::DbMemo* memo) {
-    // Only a move to another control counts: a message box or another
-    // window taking the focus is not the user leaving the notes.
-    if (m_memoExitReason == Qt::ActiveWindowFocusReason || m_memoExitReason == Qt::PopupFocusReason)
+    // Only the user moving on to another control of this window counts. A
+    // message box or another window taking the focus, a click on a page's
+    // tab (the focus goes to the frame), a page going away with the notes on
+    // it, or the window placing the focus on a new row is not the user
+    // leaving the notes: saving then would store a row the user has not
+    // finished, or not even begun.
+    if (m_programFocus > 0 || m_memoExitReason == Qt::ActiveWindowFocusReason ||
+        m_memoExitReason == Qt::PopupFocusReason || !memo->isVisible())
+        return;
+    QWidget* next = QApplication::focusWidget();
+    if (!next || next == memo || !isAncestorOf(next))
         return;
     data::Dataset* ds = memo->link()->dataset();
-    if (ds && ds->isEditing())
+    if (ds && ds->isEditing() && ds->isModified())
         ds->post();
 }
 
 void RegistryWindow::GrigliaDblClick() {
+    ProgramFocus moving(this);
     if (PageControl1)
         PageControl1->setCurrentWidget(tsDettagli);
 }

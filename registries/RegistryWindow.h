@@ -162,8 +162,10 @@ protected:
     virtual void FormClose();
 
     // The error handler every dataset of the window shares: duplicate and
-    // foreign keys become the window's messages and the operation stops with
-    // the row as it was; anything else goes on to the standard display.
+    // foreign keys become the window's messages, and a value the engine
+    // refuses (too long or too large, against a check, missing) is told in
+    // the user's words, naming the field by its caption; the operation stops
+    // with the row as it was. Anything else goes on to the standard display.
     bool DatasetError(const db::Error& error);
     // A delete that failed for any other reason.
     bool DatasetDeleteError(const db::Error& error);
@@ -172,7 +174,8 @@ protected:
     // row, "DATI FILTRATI" and the print button following the state.
     virtual void DsStateChanged(State state);
     void updateFiltro();
-    // Saves the memo's row when the user leaves it while editing.
+    // Saves the memo's row when the user leaves it for another control of
+    // the window, and only when the row holds a change of the user's.
     void IB_Memo1Exit(controls::DbMemo* memo);
     void GrigliaDblClick();
     // Makes a memo save its row when left (IB_Memo1 is attached already).
@@ -192,7 +195,12 @@ protected:
         int stretch = 0;
     };
     void addLine(QGridLayout* grid, const QList<Cell>& cells, bool ownColumn = false);
+    // A caption; with a bound control as its buddy it names the control's
+    // column in the window's messages.
     QLabel* caption(const QString& text, QWidget* buddy = nullptr);
+    // The caption the window shows for a column of one of its datasets, else
+    // the column's display label.
+    QString fieldCaption(const data::Dataset* dataset, const QString& column) const;
     controls::DbEdit* edit(const QString& column, int width = -1,
                            controls::DataSource* source = nullptr);
     controls::DbCheckBox* flagBox(const QString& text, const QString& column,
@@ -206,11 +214,45 @@ protected:
     // The row beside the body panel (the lot window adds its side panel).
     QHBoxLayout* bodyLayout() const { return m_body; }
 
+    // Held while the window moves the focus itself (a state change, a page
+    // brought forward, a new row): such a move is not the user leaving a
+    // control, and never saves.
+    class ProgramFocus {
+    public:
+        explicit ProgramFocus(RegistryWindow* window) : m_window(window) {
+            ++m_window->m_programFocus;
+        }
+        ~ProgramFocus() { --m_window->m_programFocus; }
+        ProgramFocus(const ProgramFocus&) = delete;
+        ProgramFocus& operator=(const ProgramFocus&) = delete;
+
+    private:
+        RegistryWindow* m_window;
+    };
+
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Captioned {
+        QPointer<controls::DataSource> source;
+        QString column;
+        QString caption;
+    };
+    void noteCaption(QWidget* field, const QString& caption);
+    void applyCaptions();
+    // The message for a value the engine refused, empty when the error is
+    // not such a refusal.
+    QString refusalText(const db::Error& error) const;
+    QString captionOfTableColumn(const QString& table, const QString& column) const;
+    QString oversizedValueText() const;
+
+    // Sees the keys of the object's widgets before they do.
+    void watchKeys(QObject* object);
+    // Blocks the signals of the window's datasets, for its last moments.
+    void quietDatasets();
+
     void buildFull();
     void buildCompact();
     QToolBar* buildPrintButton();
@@ -225,7 +267,9 @@ private:
     QVBoxLayout* m_details = nullptr;
     QHBoxLayout* m_body = nullptr;
     QList<controls::DbMemo*> m_memos;
+    QList<Captioned> m_captions;
     Qt::FocusReason m_memoExitReason = Qt::OtherFocusReason;
+    int m_programFocus = 0;
     // True while the main window is closing: the children are then asked and
     // closed as part of ending the program, and keep their layout files.
     bool m_programEnding = false;

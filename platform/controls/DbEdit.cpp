@@ -30,9 +30,28 @@ void DbEdit::setUp() {
     connect(this, &QLineEdit::textEdited, this, &DbEdit::onTextEdited);
     connect(this, &QLineEdit::editingFinished, this, [this] { flush(); });
     m_link->onRead = [this] { read(); };
-    m_link->onState = [this] { setReadOnly(!m_link->isEditable()); };
+    m_link->onState = [this] {
+        setReadOnly(!m_link->isEditable());
+        limitLength();
+    };
     m_link->onFlush = [this] { return flush(); };
     setReadOnly(true);
+}
+
+void DbEdit::limitLength() {
+    // A text takes no more characters than its column holds, so that the
+    // database never has to refuse it; a criterion may be longer (its
+    // operators, a list of values).
+    int limit = kNoLimit;
+    data::Dataset* ds = m_link->dataset();
+    const int index = m_link->columnIndex();
+    if (ds && index >= 0 && ds->state() != State::Search) {
+        const db::Column& c = ds->column(index);
+        if (c.type == db::ColumnType::Text && c.length > 0)
+            limit = c.length;
+    }
+    if (maxLength() != limit)
+        setMaxLength(limit);
 }
 
 void DbEdit::setButtonVisible(bool on) {

@@ -3,9 +3,10 @@
 // A one-line edit bound to a column: it shows the current row's value (or,
 // while searching, the column's criterion), takes input only in the states
 // that allow it, writes what was typed when the focus leaves it or the row is
-// saved, turns input to capitals for upper-case columns, and takes the state
-// colours. An optional ellipsis button inside its right edge, and a double
-// click, report themselves for lookups.
+// saved, turns input to capitals for upper-case columns, takes no more
+// characters than a text column holds, and takes the state colours. An
+// optional ellipsis button inside its right edge, and a double click, report
+// themselves for lookups.
 //
 // DbDateEdit is the date field: the same edit with a drop-down calendar.
 
@@ -60,8 +61,10 @@ protected:
     QToolButton* m_button = nullptr;
 
 private:
+    static constexpr int kNoLimit = 32767; // QLineEdit's own
     void setUp();
     void read();
+    void limitLength();
     void onTextEdited(const QString& text);
     void placeButton();
 

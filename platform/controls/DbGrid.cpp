@@ -9,7 +9,9 @@ namespace {
 constexpr int kRowHeight = 17;
 }
 
-DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_colors(new FieldLink(this)) {
+    // The current row takes the state colours, as the other controls do.
+    m_colors->setColorRoles({QPalette::Highlight});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -35,6 +37,7 @@ void DbGrid::setDataSource(DataSource* source) {
         disconnect(c);
     m_connections.clear();
     m_source = source;
+    m_colors->bind(source, QString());
     auto rebuild = [this] {
         data::DatasetModel* old = m_model;
         m_model = nullptr;
@@ -47,6 +50,7 @@ void DbGrid::setDataSource(DataSource* source) {
         }
         m_modelColumns.reset();
         setModel(m_model);
+        dropUnusedSelectionModels();
         if (m_model) {
             // After setModel, so that the header has reset its sections (to
             // the default width) before the widths are put back.
@@ -69,6 +73,17 @@ void DbGrid::setDataSource(DataSource* source) {
     if (source)
         m_connections << connect(source, &DataSource::datasetChanged, this, rebuild);
     rebuild();
+}
+
+// Each setModel makes a new selection model for the grid and one for each
+// header (which then share the grid's) and leaves the old ones to their
+// owner: they would pile up, one set per dataset shown.
+void DbGrid::dropUnusedSelectionModels() {
+    const QList<QItemSelectionModel*> inUse = {
+        selectionModel(), horizontalHeader()->selectionModel(), verticalHeader()->selectionModel()};
+    for (QItemSelectionModel* m : findChildren<QItemSelectionModel*>())
+        if (!inUse.contains(m))
+            delete m;
 }
 
 void DbGrid::setDesignedColumns(const QStringList& lines) {

@@ -1,10 +1,11 @@
 #pragma once
 
 // The list grid over a data source: read only, whole-row selection, rows
-// 17 px high, the selected row kept in step with the dataset's current row,
-// flags as check boxes, a click on a heading ordering the dataset by that
-// column (again reverses it), the ordering column's heading in the ordering
-// colour, and one column stretched to fill the width.
+// 17 px high, the selected row kept in step with the dataset's current row
+// and painted in the state colour, flags as check boxes, a click on a heading
+// ordering the dataset by that column (again reverses it), the ordering
+// column's heading in the ordering colour, and one column stretched to fill
+// the width.
 //
 // Its column list is the designed one until a layout file replaces it; the
 // list is kept as the user resizes columns and can be written back to the
@@ -12,6 +13,7 @@
 // the result as the windows ignore such errors.
 
 #include "DataSource.h"
+#include "FieldLink.h"
 #include "GridLayout.h"
 #include "data/DatasetModel.h"
 
@@ -67,11 +69,13 @@ private:
     void applyWidths();
     void stretch();
     void syncSelection();
+    void dropUnusedSelectionModels();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSectionResized(int section, int oldSize, int newSize);
     void onHeaderClicked(int section);
 
     QPointer<DataSource> m_source;
+    FieldLink* m_colors; // the state colours of the current row
     data::DatasetModel* m_model = nullptr;
     QList<QMetaObject::Connection> m_connections;
     QList<GridColumn> m_designed;

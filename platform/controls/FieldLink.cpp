@@ -170,6 +170,9 @@ void FieldLink::applyColors() {
     QPalette p = m_ownPalette;
     for (QPalette::ColorRole role : m_roles)
         p.setColor(role, color);
+    // A highlight in a light state colour keeps its text readable.
+    if (m_roles.contains(QPalette::Highlight))
+        p.setColor(QPalette::HighlightedText, qGray(color.rgb()) > 100 ? Qt::black : Qt::white);
     m_control->setPalette(p);
     // A control that paints no background of its own (a check box) is
     // filled, so that the colour shows around it too.

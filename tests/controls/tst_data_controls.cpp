@@ -384,6 +384,7 @@ private slots:
         Window& w = *m_w;
         const QColor own = baseOf(w.name);
         const QColor ownBox = w.ownColour->palette().color(w.ownColour->backgroundRole());
+        const QColor ownHighlight = w.grid->palette().color(QPalette::Highlight);
         if (command == "edit")
             w.ds.edit();
         else if (command == "insert")
@@ -399,9 +400,16 @@ private slots:
                  colour.isValid() ? colour : ownBox);
         QCOMPARE(w.flag->autoFillBackground(), colour.isValid());
         QCOMPARE(w.ownColour->palette().color(w.ownColour->backgroundRole()), ownBox);
+        // The grid's current row too, its text readable on the colour.
+        QCOMPARE(w.grid->palette().color(QPalette::Highlight),
+                 colour.isValid() ? colour : ownHighlight);
+        if (colour.isValid())
+            QCOMPARE(w.grid->palette().color(QPalette::HighlightedText),
+                     colour == kRed ? QColor(Qt::white) : QColor(Qt::black));
         // Back to browsing: every control has its own colour again.
         w.ds.cancel();
         QCOMPARE(baseOf(w.name), own);
+        QCOMPARE(w.grid->palette().color(QPalette::Highlight), ownHighlight);
         // A data source without the scheme never colours its controls.
         w.source.setColorScheme(false);
         w.ds.edit();
@@ -605,6 +613,24 @@ private slots:
         QCOMPARE(w.grid->verticalHeader()->defaultSectionSize(), 17);
     }
 
+    // A grid given another dataset keeps one selection model (its headers
+    // share it), not one per dataset it has shown, and still follows the
+    // current row.
+    void gridDropsTheOldSelectionModel() {
+        openWindow();
+        Window& w = *m_w;
+        QPointer<QItemSelectionModel> first = w.grid->selectionModel();
+        data::Dataset other(*m_tr);
+        other.setSql("SELECT *\nFROM ART\nFOR UPDATE");
+        QVERIFY(other.open());
+        w.source.setDataset(&other);
+        QVERIFY(!first);
+        w.source.setDataset(&w.ds);
+        QCOMPARE(w.grid->findChildren<QItemSelectionModel*>().size(), 1);
+        QVERIFY(w.ds.last());
+        QCOMPARE(w.grid->selectionModel()->currentIndex().row(), w.ds.currentRow());
+    }
+
     void gridFetchesOnlyWhatItShows() {
         db::exec(*m_tr, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO "
                         "BEGIN INSERT INTO ART (ID, NAME) VALUES (:I, 'R'); I = I + 1; END END");
@@ -665,6 +691,28 @@ private slots:
         QVERIFY(w.ds.search());
         QCOMPARE(w.kind->currentText(), ""); // the blank "no criterion" item
         QCOMPARE(w.kind->count(), 3);
+    }
+
+    // An edit of a text column takes no more than the column holds (what is
+    // typed past it is dropped, never refused by the database); numbers and
+    // criteria are not cut.
+    void textStopsAtTheColumnLength() {
+        openWindow();
+        Window& w = *m_w;
+        QCOMPARE(w.name->maxLength(), 40);
+        QCOMPARE(w.qty->maxLength(), 32767);
+        key(Qt::Key_F3);
+        w.name->setFocus();
+        QTest::keyClicks(w.name, QString(50, QLatin1Char('x')));
+        QCOMPARE(w.name->text(), QString(40, QLatin1Char('X')));
+        key(Qt::Key_F5);
+        QCOMPARE(w.ds.state(), State::Browse);
+        QCOMPARE(count("SELECT CHAR_LENGTH(NAME) FROM ART WHERE ID = 101"), 40);
+
+        key(Qt::Key_F8);
+        QCOMPARE(w.name->maxLength(), 32767);
+        key(Qt::Key_F6);
+        QCOMPARE(w.name->maxLength(), 40);
     }
 
     void insertOnlyFieldChangesOnlyOnANewRow() {

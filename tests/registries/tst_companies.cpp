@@ -3,6 +3,7 @@
 
 #include "Session.h"
 
+#include "app/SelezioneAziendaAnno.h"
 #include "app/Settings.h"
 #include "controls/DataActions.h"
 #include "controls/DbCheckBox.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace regtest;
@@ -193,6 +196,120 @@ private slots:
             s.scalar("SELECT COUNT(*) FROM ANNI WHERE C_AZIENDA = 1 AND ANNO = 2031").toLongLong(),
             qint64(1));
         QVERIFY(s.closeWindow(w));
+    }
+
+    // One F2 on the page "Varie" starts editing the company, wherever the
+    // focus is on that page, and a year being typed there is not saved by
+    // the page going away.
+    void oneF2OnVarieStartsTheEdit_data() {
+        QTest::addColumn<QString>("focus"); // object name; empty: as the tab click leaves it
+        QTest::addColumn<bool>("typingAYear");
+        QTest::newRow("after the tab click") << QString() << false;
+        QTest::newRow("years list") << "GrigliaAnni" << false;
+        QTest::newRow("barcode prefix") << "ePREFISSOCODBARRE" << false;
+        QTest::newRow("year's notes, a year being typed") << "IB_Memo2" << true;
+        QTest::newRow("year, a year being typed") << "eAnno" << true;
+    }
+    void oneF2OnVarieStartsTheEdit() {
+        QFETCH(QString, focus);
+        QFETCH(bool, typingAYear);
+
+        Session s;
+        auto* w = s.open<TfrmAziende>(ChildKind::Aziende);
+        QTabBar* tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsAnni);
+        if (!focus.isEmpty()) {
+            QWidget* target = w->tsAnni->findChild<QWidget*>(focus);
+            QVERIFY(target);
+            target->setFocus(Qt::MouseFocusReason);
+        }
+        QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
+        if (typingAYear) {
+            s.key(Qt::Key_F2, Qt::ShiftModifier);
+            QCOMPARE(w->Anni->state(), State::Edit);
+            QTest::keyClicks(QApplication::focusWidget(), "1");
+        }
+
+        s.key(Qt::Key_F2);
+        QCOMPARE(w->Aziende->state(), State::Edit);
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsDettagli);
+        QCOMPARE(w->Anni->state(), typingAYear ? State::Edit : State::Browse);
+        QVERIFY(s.spy().shown().isEmpty());
+        // What is typed next reaches the company.
+        retype(w->IB_Edit1, "colle nuova");
+        s.key(Qt::Key_F5);
+        QCOMPARE(w->Aziende->state(), State::Browse);
+        QCOMPARE(s.scalar("SELECT RAGIONESOCIALE FROM AZIENDE WHERE CODICE = 1").toString(),
+                 QStringLiteral("COLLE NUOVA"));
+        if (typingAYear)
+            QCOMPARE(s.scalar("SELECT COUNT(*) FROM ANNI WHERE C_AZIENDA = 1").toLongLong(),
+                     qint64(2));
+    }
+
+    void barcodeProgressiveRefusals_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << "abc"
+                                 << "Il valore \"abc\" non è valido per il campo \"Progressivo "
+                                    "Codice a Barre\".";
+        QTest::newRow("negative")
+            << "-5"
+            << "Il campo \"Progressivo Codice a Barre\" non può essere negativo.";
+    }
+    void barcodeProgressiveRefusals() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+
+        Session s;
+        auto* w = s.open<TfrmAziende>(ChildKind::Aziende);
+        QVERIFY(w->Aziende->locate("CODICE", {1}));
+        const qint64 before =
+            s.scalar("SELECT GENERATORECODBARRE FROM AZIENDE WHERE CODICE = 1").toLongLong();
+        s.key(Qt::Key_F2);
+        QTabBar* tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        retype(editOf(w, "GENERATORECODBARRE"), typed);
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().texts(), QStringList{message});
+        QCOMPARE(s.spy().shown().first().icon, controls::MessageIcon::Error);
+        QCOMPARE(w->Aziende->state(), State::Edit);
+        s.key(Qt::Key_F6);
+        QCOMPARE(s.scalar("SELECT GENERATORECODBARRE FROM AZIENDE WHERE CODICE = 1").toLongLong(),
+                 before);
+    }
+
+    // The selection window shows the company names whole: the name column
+    // takes the width the others leave.
+    void theSelectionWindowShowsWholeNames() {
+        Session s;
+        int nameWidth = 0, othersWidth = 0, viewWidth = 0;
+        QMap<QString, int> needed; // each name shown, with the width it needs
+        QTimer::singleShot(0, this, [&] {
+            auto* w =
+                qobject_cast<app::TfrmSelezioneAziendaAnno*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            controls::DbGrid* grid = w->IB_Grid1;
+            const int name = grid->sectionOf("RAGIONESOCIALE");
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                (c == name ? nameWidth : othersWidth) += grid->columnWidth(c);
+            viewWidth = grid->viewport()->width();
+            const QFontMetrics metrics(grid->font());
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = grid->model()->index(r, name).data().toString();
+                needed[text] = metrics.horizontalAdvance(text) + 8; // the cell's margins
+            }
+            w->reject();
+        });
+        s.master().mnuSelezioneAziendaAnno->trigger();
+        QVERIFY(!needed.isEmpty());
+        QCOMPARE(nameWidth + othersWidth, viewWidth);
+        for (auto it = needed.cbegin(); it != needed.cend(); ++it)
+            QVERIFY2(
+                it.value() <= nameWidth,
+                qPrintable(
+                    QStringLiteral("%1: %2 > %3").arg(it.key()).arg(it.value()).arg(nameWidth)));
     }
 
     void aCompanyInUseIsNotDeleted() {

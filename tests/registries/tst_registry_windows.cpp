@@ -23,11 +23,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -94,6 +97,45 @@ public:
     using TfrmClienti::TfrmClienti;
     QList<registries::PrintShape> asked;
     void btnStampaClick(registries::PrintShape shape) override { asked.append(shape); }
+};
+
+// A customers window that notes the events its filter sees from objects
+// that are not its own (nor the main window's, whose closing it follows).
+class WatchingClienti : public registries::TfrmClienti {
+public:
+    using TfrmClienti::TfrmClienti;
+    int outside = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QObject* o = watched;
+        while (o && o != this)
+            o = o->parent();
+        if (!o && watched != master())
+            ++outside;
+        return TfrmClienti::eventFilter(watched, event);
+    }
+};
+
+// A customers window with handlers of its own on its dataset, which note
+// whether they run once this window's part of the object is destroyed.
+class HandlingClienti : public registries::TfrmClienti {
+public:
+    static inline const void* gone = nullptr;
+    static inline int lateCalls = 0;
+
+    explicit HandlingClienti(app::TfrmMaster* owner) : TfrmClienti(owner) {
+        const void* self = this;
+        const auto handler = [self] {
+            if (gone == self)
+                ++lateCalls;
+        };
+        connect(Clienti, &data::Dataset::stateChanged, this, handler);
+        connect(Clienti, &data::Dataset::afterClose, this, handler);
+        connect(Clienti, &data::Dataset::rowsReset, this, handler);
+        connect(Ds, &controls::DataSource::commandsChanged, this, handler);
+    }
+    ~HandlingClienti() override { gone = this; }
 };
 
 } // namespace
@@ -395,9 +437,22 @@ private slots:
         QTest::newRow("duplicate in a unique index")
             << QStringList{"CREATE UNIQUE INDEX UQ_DESCRIZIONI ON DESCRIZIONI (DESCRIZIONE)"}
             << ChildKind::Descrizioni << "tappi antirabbocco" << kDuplicate << true;
+        QTest::newRow("a description already there")
+            << QStringList() << ChildKind::Descrizioni << "olio extravergine di oliva" << kDuplicate
+            << true;
+        QTest::newRow("a position already there")
+            << QStringList() << ChildKind::Posizioni << "silos inox 1" << kDuplicate << true;
+        QTest::newRow("a year out of its range")
+            << QStringList() << ChildKind::Aziende << "99999"
+            << "Il valore del campo \"Anno\" non è ammesso." << true;
+        QTest::newRow("no year") << QStringList() << ChildKind::Aziende << ""
+                                 << "Il campo \"Anno\" è obbligatorio." << true;
         QTest::newRow("any other error shows the server's text")
-            << QStringList() << ChildKind::Aziende << "99"
-            << "CK_ANNI_ANNO" << false;
+            << QStringList{"CREATE EXCEPTION E_ANNO_CHIUSO 'anni chiusi dal commercialista'",
+                           "CREATE TRIGGER ANNI_BI_CHIUSO FOR ANNI ACTIVE BEFORE INSERT AS "
+                           "BEGIN EXCEPTION E_ANNO_CHIUSO; END"}
+            << ChildKind::Aziende << "2030"
+            << "anni chiusi dal commercialista" << false;
     }
     void saveErrors() {
         QFETCH(QStringList, setup);
@@ -435,6 +490,89 @@ private slots:
         QCOMPARE(edit->text(), typed.toUpper());
         s.key(Qt::Key_F6, modifiers);
         QCOMPARE(ds->state(), State::Browse);
+    }
+
+    // A text takes no more characters than its column holds, however it
+    // comes in; a criterion may be longer.
+    void textsStopAtTheColumnLength_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("name typed") << "NOMINATIVO" << 100 << false;
+        QTest::newRow("name pasted") << "NOMINATIVO" << 100 << true;
+        QTest::newRow("province typed") << "SIGLAPROVINCIA" << 5 << false;
+    }
+    void textsStopAtTheColumnLength() {
+        QFETCH(QString, column);
+        QFETCH(int, length);
+        QFETCH(bool, pasted);
+
+        Session s;
+        auto* w = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        controls::DbEdit* edit = editOf(w, column);
+        const QString longText = QString("abcdefghij").repeated(30);
+        s.key(Qt::Key_F3);
+        edit->setFocus();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(longText);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(edit, longText);
+        }
+        QCOMPARE(edit->text(), longText.left(length).toUpper());
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().texts().join('|')));
+        QCOMPARE(w->Clienti->state(), State::Browse);
+        QCOMPARE(s.scalar("SELECT " + column + " FROM CLIENTI WHERE C_AZIENDA = 1 AND CODICE = :C",
+                          {{"C", w->Clienti->value("CODICE")}})
+                     .toString(),
+                 longText.left(length).toUpper());
+
+        s.key(Qt::Key_F8);
+        const QString criterion = "<>" + longText.left(length);
+        QTest::keyClicks(edit, criterion);
+        QCOMPARE(edit->text(), criterion.toUpper());
+        s.key(Qt::Key_F6);
+    }
+
+    // A value longer than its column that reaches the database all the same
+    // (put there by the program, not typed) is refused in the user's words.
+    void aTooLongValueNamesItsField() {
+        Session s;
+        auto* w = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        s.key(Qt::Key_F3);
+        QVERIFY(w->Clienti->setValue("INDIRIZZO", QString("via ").repeated(40)));
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().texts(),
+                 QStringList{"Il campo \"Indirizzo\" può contenere al massimo 100 caratteri."});
+        QCOMPARE(s.spy().shown().first().icon, controls::MessageIcon::Error);
+        QCOMPARE(w->Clienti->state(), State::Insert);
+        s.key(Qt::Key_F6);
+    }
+
+    // The archive keeps each description and position once, whatever the
+    // letters' case (rows written by other programs are not in capitals).
+    void textsAreUniqueWhateverTheirCase_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("description") << "DESCRIZIONI"
+                                     << "Tappi Antirabbocco";
+        QTest::newRow("position") << "POSIZIONI"
+                                  << "area scarti";
+    }
+    void textsAreUniqueWhateverTheirCase() {
+        QFETCH(QString, table);
+        QFETCH(QString, text);
+        Session s;
+        try {
+            s.exec("INSERT INTO " + table + " (CODICE, DESCRIZIONE) VALUES (500, :T)",
+                   {{"T", text}});
+            QFAIL("a text already there was stored again");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.hasCode(db::kUniqueKey), qPrintable(e.text()));
+        }
+        s.exec("INSERT INTO " + table + " (CODICE, DESCRIZIONE) VALUES (500, :T)",
+               {{"T", text + " bis"}});
     }
 
     void closingWithWorkPending_data() {
@@ -723,6 +861,57 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), descriptions->IB_Edit1);
     }
 
+    // The window previews the keys of its own controls only: another
+    // window's keys never pass through it, and Enter still moves the focus.
+    void enterIsWatchedOnlyInsideTheWindow() {
+        Session s;
+        app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
+            return new WatchingClienti(owner);
+        });
+        auto* w = dynamic_cast<WatchingClienti*>(s.open(ChildKind::Clienti));
+        QVERIFY(w);
+        QLineEdit elsewhere;
+        elsewhere.show();
+        QTest::keyClicks(&elsewhere, "altrove");
+        QTest::keyClick(&elsewhere, Qt::Key_Return);
+        QCOMPARE(elsewhere.text(), QStringLiteral("altrove"));
+        QCOMPARE(w->outside, 0);
+
+        QApplication::setActiveWindow(&s.master());
+        s.key(Qt::Key_F2);
+        w->IB_Edit1->setFocus();
+        s.key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), editOf(w, "SIGLA"));
+        s.key(Qt::Key_F6);
+    }
+
+    // Closing a window, or ending the program with it open, runs none of its
+    // handlers once its own part is gone.
+    void noHandlerRunsOnceTheWindowIsGone_data() {
+        QTest::addColumn<bool>("programEnds");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("program ended") << true;
+    }
+    void noHandlerRunsOnceTheWindowIsGone() {
+        QFETCH(bool, programEnds);
+        Session s;
+        app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
+            return new HandlingClienti(owner);
+        });
+        HandlingClienti::lateCalls = 0;
+        HandlingClienti::gone = nullptr;
+        auto* w = dynamic_cast<HandlingClienti*>(s.open(ChildKind::Clienti));
+        QVERIFY(w);
+        s.key(Qt::Key_F2);
+        s.key(Qt::Key_F6);
+        if (programEnds)
+            QVERIFY(s.closeProgram());
+        else
+            QVERIFY(s.closeWindow(w));
+        QVERIFY(HandlingClienti::gone);
+        QCOMPARE(HandlingClienti::lateCalls, 0);
+    }
+
     void typingGoesToTheEditNotTheList() {
         Session s;
         auto* w = s.open<registries::TfrmDescrizioni>(ChildKind::Descrizioni);
@@ -777,6 +966,75 @@ private slots:
         w->IB_Edit1->setFocus();
         QCOMPARE(w->Clienti->state(), State::Browse);
         QVERIFY(s.spy().shown().isEmpty());
+
+        // The page going away with the notes is no leaving them: the row
+        // stays open until the user saves it.
+        s.key(Qt::Key_F2);
+        QTest::mouseClick(w->IB_Memo1->viewport(), Qt::LeftButton);
+        QTest::keyClicks(w->IB_Memo1, ", anche il giovedi");
+        QTabBar* tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsElenco);
+        QCOMPARE(w->Clienti->state(), State::Edit);
+        s.key(Qt::Key_F5);
+        QCOMPARE(w->Clienti->state(), State::Browse);
+        QCOMPARE(
+            s.scalar("SELECT NOTE FROM CLIENTI WHERE C_AZIENDA = 1 AND CODICE = :C", {{"C", code}})
+                .toString(),
+            QStringLiteral("consegna il martedi, anche il giovedi"));
+        QVERIFY(s.spy().shown().isEmpty());
+    }
+
+    // A clerk enters one row after another: the name, the long notes last,
+    // F5, then F3 for the next. Each row is stored as typed; no blank one.
+    void rowsEnteredOneAfterAnother_data() {
+        QTest::addColumn<ChildKind>("kind");
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<QString>("ofCompany"); // the rows' condition beyond their own
+
+        QTest::newRow("customers") << ChildKind::Clienti << "NOMINATIVO"
+                                   << "C_AZIENDA = 1 AND CODICE > 0";
+        QTest::newRow("suppliers") << ChildKind::Fornitori << "RAGIONESOCIALE"
+                                   << "C_AZIENDA = 1 AND CODICE > 0";
+        QTest::newRow("companies") << ChildKind::Aziende << "RAGIONESOCIALE"
+                                   << "CODICE > 0";
+    }
+    void rowsEnteredOneAfterAnother() {
+        QFETCH(ChildKind, kind);
+        QFETCH(QString, nameColumn);
+        QFETCH(QString, ofCompany);
+
+        Session s;
+        const QString table = tableOf(kind);
+        const QString count = "SELECT COUNT(*) FROM " + table + " WHERE " + ofCompany;
+        const qint64 before = s.scalar(count).toLongLong();
+        auto* w = s.open<RegistryWindow>(kind);
+        data::Dataset* ds = w->mainDataset();
+        const QStringList names{"primo", "secondo", "terzo"};
+        for (const QString& name : names) {
+            s.key(Qt::Key_F3);
+            QCOMPARE(ds->state(), State::Insert);
+            QCOMPARE(QApplication::focusWidget(), w->IB_Edit1);
+            QTest::keyClicks(QApplication::focusWidget(), name);
+            s.key(Qt::Key_Return); // on to the next field, as the clerk does
+            QTest::mouseClick(w->IB_Memo1->viewport(), Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), w->IB_Memo1);
+            QCOMPARE(ds->state(), State::Insert);
+            QTest::keyClicks(w->IB_Memo1, "note di " + name);
+            s.key(Qt::Key_F5);
+            QCOMPARE(ds->state(), State::Browse);
+        }
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().texts().join('|')));
+        QCOMPARE(s.scalar(count).toLongLong(), before + names.size());
+        QCOMPARE(s.scalar(count + " AND (" + nameColumn + " IS NULL OR " + nameColumn + " = '')")
+                     .toLongLong(),
+                 qint64(0));
+        for (const QString& name : names)
+            QCOMPARE(s.scalar("SELECT NOTE FROM " + table + " WHERE " + ofCompany + " AND " +
+                                  nameColumn + " = :N",
+                              {{"N", name.toUpper()}})
+                         .toString(),
+                     "note di " + name);
     }
 
     void printButtonAndMenuCallTheHook() {
