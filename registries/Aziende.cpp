@@ -110,7 +110,7 @@ TfrmAziende::TfrmAziende(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
 }
 
 void TfrmAziende::buildDataset() {
-    Aziende = new data::Dataset(Tran, this);
+    Aziende = new data::Dataset(master()->Conn, this);
     Aziende->setObjectName(QStringLiteral("Aziende"));
     Aziende->setSql(QStringLiteral("SELECT *\nFROM AZIENDE\nFOR UPDATE"));
     Aziende->setKeyColumns({QStringLiteral("AZIENDE.CODICE")});
@@ -138,7 +138,7 @@ void TfrmAziende::buildDataset() {
     Aziende->setErrorHandler([this](const db::Error& e) { return AziendeError(e); });
     Aziende->setDeleteErrorHandler([this](const db::Error& e) { return AziendeDeleteError(e); });
 
-    Anni = new data::Dataset(Tran, this);
+    Anni = new data::Dataset(master()->Conn, this);
     Anni->setObjectName(QStringLiteral("Anni"));
     Anni->setSql(QStringLiteral("SELECT *\nFROM ANNI\nFOR UPDATE"));
     Anni->setMaster(Aziende);

@@ -46,7 +46,7 @@ TfrmClienti::TfrmClienti(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
 }
 
 void TfrmClienti::buildDataset() {
-    Clienti = new data::Dataset(Tran, this);
+    Clienti = new data::Dataset(master()->Conn, this);
     Clienti->setObjectName(QStringLiteral("Clienti"));
     Clienti->setSql(QStringLiteral("SELECT *\nFROM CLIENTI\nWHERE CODICE > 0\nFOR UPDATE"));
     Clienti->setKeyColumns({QStringLiteral("CLIENTI.C_AZIENDA"), QStringLiteral("CLIENTI.CODICE")});

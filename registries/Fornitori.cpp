@@ -44,7 +44,7 @@ TfrmFornitori::TfrmFornitori(app::TfrmMaster* owner) : RegistryWindow(owner, win
 }
 
 void TfrmFornitori::buildDataset() {
-    Fornitori = new data::Dataset(Tran, this);
+    Fornitori = new data::Dataset(master()->Conn, this);
     Fornitori->setObjectName(QStringLiteral("Fornitori"));
     Fornitori->setSql(QStringLiteral("SELECT *\nFROM FORNITORI\nWHERE CODICE > 0\nFOR UPDATE"));
     Fornitori->setKeyColumns(

@@ -103,8 +103,7 @@ QString longKeyHint() {
 }
 
 RegistryWindow::RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& design)
-    : QWidget(nullptr), Tran(owner->Conn, db::TransactionOptions{true, false}), m_master(owner),
-      m_design(design) {
+    : QWidget(nullptr), m_master(owner), m_design(design) {
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -243,7 +242,7 @@ void RegistryWindow::buildFull() {
     cornerLayout->addWidget(IncSearch);
     PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
 
-    qryStampa = new data::Dataset(Tran, this);
+    qryStampa = new data::Dataset(master()->Conn, this);
     qryStampa->setObjectName(QStringLiteral("qryStampa"));
 
     // The list key the hint line names beside the F-keys of the actions.

@@ -1,9 +1,10 @@
 #pragma once
 
 // The registry window pattern: what every master-data window (and the lot
-// window) shares. A window is an MDI child of the main window with its own
-// auto-commit transaction, a main dataset behind the data source `Ds`, the
-// F-key actions, and one of two shapes:
+// window) shares. A window is an MDI child of the main window whose datasets
+// read and save in short transactions of their own (nothing stays open while
+// it sits idle), with a main dataset behind the data source `Ds`, the F-key
+// actions, and one of two shapes:
 //
 //  - full: a 27 px top bar (navigation, update and search bars, the print
 //    button with its menu, "DATI FILTRATI"), then the body panel with the
@@ -19,7 +20,7 @@
 // main window wraps the widget in an MDI child that frees itself on close.
 //
 // Owner and thread: a widget of the user-interface thread; the main window
-// must outlive it (its connection carries the window's transaction).
+// must outlive it (its connection carries the window's datasets).
 
 #include "app/Master.h"
 #include "controls/DataSource.h"
@@ -100,10 +101,6 @@ public:
     // Where the grid layout file lives (the program's folder); empty when the
     // window keeps none.
     QString layoutPath() const;
-
-    // The window's own transaction: read committed, each save and delete
-    // committed at once, independent of other windows.
-    db::Transaction Tran;
 
     controls::DataSource* Ds = nullptr;
     controls::DataActions* ActionList1 = nullptr;
