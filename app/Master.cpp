@@ -1,5 +1,7 @@
 #include "Master.h"
 
+#include "ArchiveErrors.h"
+
 #include "About.h"
 #include "HelpPage.h"
 #include "Icons.h"
@@ -104,6 +106,9 @@ TfrmMaster::TfrmMaster(QWidget* parent)
         frmMaster = this;
     setFont(arial(13));
     setWindowIcon(icons::application());
+    // A list that cannot be read because the archive is damaged says so, with
+    // the advice to restore a copy, instead of the engine's bare text.
+    controls::setDatabaseErrorDisplay(&showDatabaseError);
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);

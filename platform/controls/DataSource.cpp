@@ -25,6 +25,17 @@ void showDatabaseError(const QString& text) {
     messageBox(text, MessageIcon::Error, MessageButtons::Ok);
 }
 
+namespace {
+std::function<void(const QString&)>& errorDisplay() {
+    static std::function<void(const QString&)> display = &showDatabaseError;
+    return display;
+}
+} // namespace
+
+void setDatabaseErrorDisplay(std::function<void(const QString&)> display) {
+    errorDisplay() = display ? std::move(display) : &showDatabaseError;
+}
+
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
 
 DataSource::DataSource(data::Dataset* dataset, QObject* parent) : QObject(parent) {
@@ -38,7 +49,7 @@ void DataSource::setDataset(data::Dataset* dataset) {
     m_dataset = dataset;
     if (dataset) {
         if (!dataset->hasErrorDisplay())
-            dataset->setErrorDisplay(&showDatabaseError);
+            dataset->setErrorDisplay([](const QString& text) { errorDisplay()(text); });
         if (!dataset->hasDeleteConfirmer())
             dataset->setDeleteConfirmer([](const QString& prompt) {
                 return messageBox(prompt, MessageIcon::Warning, MessageButtons::OkCancel) ==

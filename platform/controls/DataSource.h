@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 namespace controls {
 
@@ -33,6 +34,10 @@ struct StateColors {
 
 // The standard display of a database error: an error box with the text.
 void showDatabaseError(const QString& text);
+// What a data source installs on a dataset that has no display of its own:
+// the standard one unless the program sets another (one that tells a damaged
+// archive apart, say).
+void setDatabaseErrorDisplay(std::function<void(const QString&)> display);
 
 class DataSource : public QObject {
     Q_OBJECT

@@ -260,7 +260,13 @@ void DbGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& pre
     if (m_syncing || !current.isValid() || !m_source || !m_source->dataset())
         return;
     data::Dataset* ds = m_source->dataset();
-    if (current.row() != ds->currentRow())
+    // A step up or down goes through the dataset's own moves, which read the
+    // rows not yet read between the first ones and the last ones.
+    if (current.row() == ds->currentRow() - 1)
+        ds->prior();
+    else if (current.row() == ds->currentRow() + 1)
+        ds->next();
+    else if (current.row() != ds->currentRow())
         ds->moveTo(current.row());
     // A move that was refused (a row that could not be saved) shows where the
     // dataset still is.
