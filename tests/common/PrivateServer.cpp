@@ -139,9 +139,12 @@ PrivateServer::PrivateServer(const QString& password) : m_password(password) {
 PrivateServer::~PrivateServer() {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    // The server shuts down cleanly on SIGINT; on SIGTERM it was seen to hang.
+    // The server shuts down on SIGINT (SIGTERM left it running). About one
+    // time in three it then hangs on the way out, its threads all waiting;
+    // its folder is thrown away next, so killing it then loses nothing.
     ::kill(pid_t(m_process.processId()), SIGINT);
-    if (!m_process.waitForFinished(10000)) {
+    const bool stopped = m_process.waitForFinished(1000);
+    if (!stopped) {
         m_process.kill();
         m_process.waitForFinished(5000);
     }
