@@ -138,6 +138,11 @@ CriterionResult parseCriterion(const QString& input, CriterionKind kind, const Q
                            .arg(label, text, expected);
         return result;
     };
+    auto failNumber = [&] {
+        fail(kindHint(kind));
+        result.error += QLatin1Char(' ') + numberRule();
+        return result;
+    };
     // A comparison with nothing to compare to: for a text it would quietly
     // take every row (">=") or none ("<").
     if (explicitOp && rest.isEmpty() && kind == CriterionKind::Text)
@@ -168,9 +173,9 @@ CriterionResult parseCriterion(const QString& input, CriterionKind kind, const Q
     case CriterionKind::Integer:
     case CriterionKind::Decimal:
     case CriterionKind::Float: {
-        const auto d = db::Decimal::parse(rest);
+        const auto d = parseDecimal(rest);
         if (!d)
-            return fail(kindHint(kind));
+            return failNumber();
         if (kind == CriterionKind::Integer) {
             const auto whole = d->rescaled(0);
             if (!whole || !(*whole == *d))

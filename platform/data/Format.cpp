@@ -62,26 +62,60 @@ QString formatNumber(double value, int decimals) {
     return toComma(QString::number(value, 'f', decimals));
 }
 
-std::optional<db::Decimal> parseDecimal(const QString& text) {
-    return db::Decimal::parse(text);
+std::optional<db::Decimal> parseDecimal(const QString& input) {
+    const QString text = input.trimmed();
+    qsizetype i = 0;
+    QString plain; // sign, digits and at most one ',' once the groups are checked
+    if (!text.isEmpty() && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))) {
+        plain += text[0];
+        ++i;
+    }
+    const qsizetype comma = text.indexOf(QLatin1Char(','), i);
+    const QString whole = text.mid(i, comma < 0 ? -1 : comma - i);
+    const QString fraction = comma < 0 ? QString() : text.mid(comma + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    if (comma >= 0 && fraction.isEmpty())
+        return std::nullopt;
+
+    auto allDigits = [](QStringView s) {
+        for (const QChar c : s)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    // A point only ever groups thousands: "1.5" is not one and a half but a
+    // mistake, and reading it either way would store a wrong quantity.
+    const QStringList groups = whole.split(QLatin1Char('.'));
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString& group = groups[g];
+        if (!allDigits(group))
+            return std::nullopt;
+        if (groups.size() > 1 &&
+            (g == 0 ? (group.isEmpty() || group.size() > 3) : group.size() != 3))
+            return std::nullopt;
+        plain += group;
+    }
+    if (!allDigits(fraction))
+        return std::nullopt;
+    if (!fraction.isEmpty()) {
+        if (plain.isEmpty() || !plain.back().isDigit())
+            plain += QLatin1Char('0');
+        plain += QLatin1Char(',') + fraction;
+    }
+    return db::Decimal::parse(plain);
 }
 
 std::optional<double> parseNumber(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
+    const auto d = parseDecimal(text);
+    if (!d)
         return std::nullopt;
-    QString c = t;
-    c.replace(QLatin1Char(','), QLatin1Char('.'));
-    for (QChar ch : c) {
-        if (!(ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('-') ||
-              ch == QLatin1Char('+')))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const double v = c.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return d->toDouble();
+}
+
+QString numberRule() {
+    return QStringLiteral("Nei numeri la virgola separa i decimali e il punto separa le "
+                          "migliaia (ad esempio 1.234,5).");
 }
 
 QString dateFormat() {

@@ -3,7 +3,8 @@
 // The one place where numbers and dates become text and back.
 //
 // Numbers always use "," as the decimal separator, whatever the regional
-// settings say, and are written without thousands separators; quantities are
+// settings say, and are written without thousands separators (read with or
+// without them); quantities are
 // shown with exactly two decimals. Dates follow the system's short date format.
 // Every window, grid and report formats through here so that the rule holds
 // everywhere.
@@ -33,10 +34,15 @@ QString formatDecimal(const db::Decimal& value, int decimals);
 QString formatQuantity(const db::Decimal& value);
 QString formatNumber(double value, int decimals);
 
-// Accepts blanks around, an optional sign, digits and one "," (or ".") as the
-// decimal separator. Nothing for empty text or anything else.
+// The one reader of numbers typed by users. Accepts blanks around, an
+// optional sign, digits, "," as the decimal separator and "." grouping the
+// whole part by thousands: "1.000" is one thousand, "1.234,5", ",5", "-1.234".
+// A point anywhere else ("1.5", "12.34", "1.23,4") and a trailing comma are
+// refused, as are empty text and anything else: nothing is returned.
 std::optional<db::Decimal> parseDecimal(const QString& text);
 std::optional<double> parseNumber(const QString& text);
+// The rule above as one Italian sentence, for messages about a refused number.
+QString numberRule();
 
 QString dateFormat();     // the system's short date format (Qt notation)
 QString dateTimeFormat(); // and its short date and time format

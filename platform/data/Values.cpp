@@ -47,7 +47,7 @@ std::optional<db::Decimal> toDecimal(const QVariant& v) {
             return std::nullopt;
         return db::Decimal::parse(QString::number(d, 'f', 9));
     }
-    return db::Decimal::parse(v.toString());
+    return parseDecimal(v.toString());
 }
 
 QString trimRight(QString s) {

@@ -48,6 +48,22 @@ private:
     CheckStatusWrapper m_wrapper;
 };
 
+// Handles that only live inside one function here.
+struct EndLocal {
+    void operator()(IBlob* p) const noexcept {
+        // Cancelling a blob being written discards it; one being read is
+        // simply closed.
+        CheckStatusWrapper st(master()->getStatus());
+        p->cancel(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            p->release();
+        st.dispose();
+    }
+    void operator()(IXpbBuilder* p) const noexcept { p->dispose(); }
+    void operator()(IProvider* p) const noexcept { p->release(); }
+};
+template <typename T> using LocalHandle = std::unique_ptr<T, EndLocal>;
+
 QByteArray latin(const QString& s) {
     return s.toUtf8();
 }
@@ -69,10 +85,55 @@ QTime decodeTime(ISC_TIME t) {
 
 } // namespace
 
+// ---------------------------------------------------------------- handles
+
+namespace detail {
+
+namespace {
+// Runs the call that ends a handle; when it fails the handle is still ours
+// and is released instead, so nothing is left behind either way.
+template <typename T, typename End> void endOrRelease(T* p, End end) noexcept {
+    if (!p)
+        return;
+    CheckStatusWrapper st(master()->getStatus());
+    end(p, &st);
+    if (st.getState() & IStatus::STATE_ERRORS)
+        p->release();
+    st.dispose();
+}
+} // namespace
+
+void EndHandle::operator()(IAttachment* p) const noexcept {
+    endOrRelease(p, [](IAttachment* a, CheckStatusWrapper* st) { a->detach(st); });
+}
+void EndHandle::operator()(ITransaction* p) const noexcept {
+    endOrRelease(p, [](ITransaction* t, CheckStatusWrapper* st) { t->rollback(st); });
+}
+void EndHandle::operator()(IStatement* p) const noexcept {
+    endOrRelease(p, [](IStatement* s, CheckStatusWrapper* st) { s->free(st); });
+}
+void EndHandle::operator()(IResultSet* p) const noexcept {
+    endOrRelease(p, [](IResultSet* r, CheckStatusWrapper* st) { r->close(st); });
+}
+void EndHandle::operator()(IMessageMetadata* p) const noexcept {
+    if (p)
+        p->release();
+}
+
+} // namespace detail
+
 // ---------------------------------------------------------------- Error
 
 Error::Error(QList<qint64> codes, const QString& text)
     : std::runtime_error(text.toStdString()), m_codes(std::move(codes)), m_text(text) {}
+
+bool Error::isLockConflict() const {
+    for (const qint64 code :
+         {kLockConflict, kDeadlock, kUpdateConflict, kConcurrentTransaction, kLockTimeout})
+        if (hasCode(code))
+            return true;
+    return false;
+}
 
 QString Error::exceptionMessage() const {
     // The engine formats a user exception as "exception N", its name, its
@@ -113,8 +174,8 @@ Connection::~Connection() {
 namespace {
 QByteArray buildDpb(const ConnectParams& p, bool forCreate) {
     Status st;
-    IXpbBuilder* dpb =
-        master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    LocalHandle<IXpbBuilder> dpb(
+        master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
     st.check();
     dpb->insertString(&st, isc_dpb_user_name, latin(p.user).constData());
     if (!p.password.isEmpty())
@@ -128,39 +189,37 @@ QByteArray buildDpb(const ConnectParams& p, bool forCreate) {
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
     }
     st.check();
-    QByteArray out(reinterpret_cast<const char*>(dpb->getBuffer(&st)),
-                   int(dpb->getBufferLength(&st)));
-    dpb->dispose();
-    return out;
+    const unsigned length = dpb->getBufferLength(&st);
+    const auto* buffer = reinterpret_cast<const char*>(dpb->getBuffer(&st));
+    st.check();
+    return QByteArray(buffer, int(length));
 }
 } // namespace
 
 void Connection::open(const ConnectParams& params) {
     if (m_attachment)
         return;
-    Status st;
-    IProvider* prov = master()->getDispatcher();
     const QByteArray dpb = buildDpb(params, false);
-    IAttachment* att = prov->attachDatabase(
+    Status st;
+    LocalHandle<IProvider> prov(master()->getDispatcher());
+    detail::Handle<IAttachment> att(prov->attachDatabase(
         &st, QFile::encodeName(params.database).constData(), unsigned(dpb.size()),
-        reinterpret_cast<const unsigned char*>(dpb.constData()));
-    prov->release();
+        reinterpret_cast<const unsigned char*>(dpb.constData())));
     st.check();
-    m_attachment = att;
+    m_attachment = std::move(att);
     m_params = params;
 }
 
 void Connection::create(const ConnectParams& params) {
     close();
-    Status st;
-    IProvider* prov = master()->getDispatcher();
     const QByteArray dpb = buildDpb(params, true);
-    IAttachment* att = prov->createDatabase(
+    Status st;
+    LocalHandle<IProvider> prov(master()->getDispatcher());
+    detail::Handle<IAttachment> att(prov->createDatabase(
         &st, QFile::encodeName(params.database).constData(), unsigned(dpb.size()),
-        reinterpret_cast<const unsigned char*>(dpb.constData()));
-    prov->release();
+        reinterpret_cast<const unsigned char*>(dpb.constData())));
     st.check();
-    m_attachment = att;
+    m_attachment = std::move(att);
     m_params = params;
     // The default collation of the character set cannot be given in the DPB.
     Transaction tr(*this);
@@ -169,15 +228,7 @@ void Connection::create(const ConnectParams& params) {
 }
 
 void Connection::close() {
-    if (!m_attachment)
-        return;
-    Status st;
-    m_attachment->detach(&st);
-    if (st.get()->getState() & IStatus::STATE_ERRORS) {
-        Status st2;
-        m_attachment->release();
-    }
-    m_attachment = nullptr;
+    m_attachment.reset();
 }
 
 // ---------------------------------------------------------------- Transaction
@@ -185,15 +236,7 @@ void Connection::close() {
 Transaction::Transaction(Connection& conn, TransactionOptions options)
     : m_conn(conn), m_options(options) {}
 
-Transaction::~Transaction() {
-    if (m_tra) {
-        Status st;
-        m_tra->rollback(&st);
-        if (st.get()->getState() & IStatus::STATE_ERRORS)
-            m_tra->release();
-        m_tra = nullptr;
-    }
-}
+Transaction::~Transaction() = default;
 
 void Transaction::start() {
     if (m_tra)
@@ -202,28 +245,31 @@ void Transaction::start() {
         throw Error(QStringLiteral("Connessione all'archivio non aperta"));
     std::vector<unsigned char> tpb = {
         isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-        static_cast<unsigned char>(m_options.lockTimeout == 0 ? isc_tpb_nowait : isc_tpb_wait),
         static_cast<unsigned char>(m_options.readOnly ? isc_tpb_read : isc_tpb_write)};
-    if (m_options.lockTimeout > 0) {
-        tpb.push_back(isc_tpb_lock_timeout);
-        tpb.push_back(sizeof(quint32));
-        const auto t = quint32(m_options.lockTimeout);
-        for (int i = 0; i < 4; ++i)
-            tpb.push_back(static_cast<unsigned char>((t >> (8 * i)) & 0xFF));
+    if (m_options.lockTimeout == 0) {
+        tpb.push_back(isc_tpb_nowait);
+    } else {
+        tpb.push_back(isc_tpb_wait);
+        if (m_options.lockTimeout > 0) {
+            const quint32 seconds = quint32(m_options.lockTimeout);
+            tpb.push_back(isc_tpb_lock_timeout);
+            tpb.push_back(4);
+            for (int shift = 0; shift < 32; shift += 8) // little-endian, as the engine reads it
+                tpb.push_back(static_cast<unsigned char>((seconds >> shift) & 0xFF));
+        }
     }
     if (m_options.autoCommit)
         tpb.push_back(isc_tpb_autocommit);
     Status st;
-    m_tra = m_conn.attachment()->startTransaction(&st, unsigned(tpb.size()), tpb.data());
-    if (st.get()->getState() & IStatus::STATE_ERRORS) {
-        m_tra = nullptr;
-        st.check();
-    }
+    detail::Handle<ITransaction> tra(
+        m_conn.attachment()->startTransaction(&st, unsigned(tpb.size()), tpb.data()));
+    st.check();
+    m_tra = std::move(tra);
 }
 
 ITransaction* Transaction::handle() {
     start();
-    return m_tra;
+    return m_tra.get();
 }
 
 void Transaction::commit() {
@@ -232,7 +278,7 @@ void Transaction::commit() {
     Status st;
     m_tra->commit(&st);
     st.check();
-    m_tra = nullptr;
+    (void)m_tra.release(); // a successful commit ends the handle
 }
 
 void Transaction::commitRetaining() {
@@ -249,7 +295,7 @@ void Transaction::rollback() {
     Status st;
     m_tra->rollback(&st);
     st.check();
-    m_tra = nullptr;
+    (void)m_tra.release(); // a successful rollback ends the handle
 }
 
 qint64 Transaction::generatorNext(const QString& generator, int step) {
@@ -445,19 +491,7 @@ Statement::Statement(Transaction& tr, const QString& sql) : m_tr(tr), m_sql(sql)
     prepare();
 }
 
-Statement::~Statement() {
-    closeCursor();
-    if (m_inMeta)
-        m_inMeta->release();
-    if (m_outMeta)
-        m_outMeta->release();
-    if (m_stmt) {
-        Status st;
-        m_stmt->free(&st);
-        if (st.get()->getState() & IStatus::STATE_ERRORS)
-            m_stmt->release();
-    }
-}
+Statement::~Statement() = default;
 
 namespace {
 
@@ -492,20 +526,18 @@ ColumnType classify(unsigned type, unsigned subType, int scale) {
 } // namespace
 
 void Statement::prepare() {
-    Status st;
-    m_stmt = m_tr.connection().attachment()
-                 ? m_tr.connection().attachment()->prepare(
-                       &st, m_tr.handle(), unsigned(m_translated.size()), m_translated.constData(),
-                       3, IStatement::PREPARE_PREFETCH_METADATA)
-                 : nullptr;
-    st.check();
-    if (!m_stmt)
+    IAttachment* att = m_tr.connection().attachment();
+    if (!att)
         throw Error(QStringLiteral("Connessione all'archivio non aperta"));
+    Status st;
+    m_stmt.reset(att->prepare(&st, m_tr.handle(), unsigned(m_translated.size()),
+                              m_translated.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
+    st.check();
     m_type = m_stmt->getType(&st);
     st.check();
-    m_inMeta = m_stmt->getInputMetadata(&st);
+    m_inMeta.reset(m_stmt->getInputMetadata(&st));
     st.check();
-    m_outMeta = m_stmt->getOutputMetadata(&st);
+    m_outMeta.reset(m_stmt->getOutputMetadata(&st));
     st.check();
     if (m_inMeta->getCount(&st) != unsigned(m_placeholders.size()))
         throw Error(QStringLiteral("Parametri non corrispondenti nell'istruzione"));
@@ -723,20 +755,17 @@ void Statement::writeParams() {
         case SQL_BLOB: {
             const QByteArray data = textOf(v);
             ISC_QUAD* id = reinterpret_cast<ISC_QUAD*>(p);
-            IBlob* blob =
-                m_tr.connection().attachment()->createBlob(&st, m_tr.handle(), id, 0, nullptr);
+            LocalHandle<IBlob> blob(
+                m_tr.connection().attachment()->createBlob(&st, m_tr.handle(), id, 0, nullptr));
             st.check();
             for (int off = 0; off < data.size(); off += 32768) {
                 const int chunk = std::min(32768, int(data.size() - off));
                 blob->putSegment(&st, unsigned(chunk), data.constData() + off);
-                if (st.get()->getState() & IStatus::STATE_ERRORS) {
-                    Status st2;
-                    blob->cancel(&st2);
-                    st.check();
-                }
+                st.check();
             }
             blob->close(&st);
             st.check();
+            (void)blob.release(); // closed: the engine has ended it
             break;
         }
         default:
@@ -756,12 +785,14 @@ void Statement::execute() {
     Status st;
     ITransaction* tra = m_tr.handle();
     if (isSelect()) {
-        m_cursor = m_stmt->openCursor(&st, tra, m_inMeta, m_in.data(), m_outMeta, 0);
+        detail::Handle<IResultSet> cursor(
+            m_stmt->openCursor(&st, tra, m_inMeta.get(), m_in.data(), m_outMeta.get(), 0));
         st.check();
+        m_cursor = std::move(cursor);
         return;
     }
     const bool hasOutput = m_layout->columns.size() > 0;
-    m_stmt->execute(&st, tra, m_inMeta, m_in.data(), hasOutput ? m_outMeta : nullptr,
+    m_stmt->execute(&st, tra, m_inMeta.get(), m_in.data(), hasOutput ? m_outMeta.get() : nullptr,
                     hasOutput ? m_out.data() : nullptr);
     st.check();
     if (hasOutput)
@@ -801,19 +832,14 @@ bool Statement::fetch() {
 }
 
 void Statement::closeCursor() {
-    if (!m_cursor)
-        return;
-    Status st;
-    m_cursor->close(&st);
-    if (st.get()->getState() & IStatus::STATE_ERRORS)
-        m_cursor->release();
-    m_cursor = nullptr;
+    m_cursor.reset();
 }
 
 QByteArray Statement::readBlob(const Column& c) const {
     Status st;
     ISC_QUAD id = load<ISC_QUAD>(m_out.constData() + c.offset);
-    IBlob* blob = m_tr.connection().attachment()->openBlob(&st, m_tr.handle(), &id, 0, nullptr);
+    LocalHandle<IBlob> blob(
+        m_tr.connection().attachment()->openBlob(&st, m_tr.handle(), &id, 0, nullptr));
     st.check();
     QByteArray data;
     char buf[32768];
@@ -825,9 +851,10 @@ QByteArray Statement::readBlob(const Column& c) const {
         else
             break;
     }
-    Status st2;
-    blob->close(&st2);
     st.check();
+    blob->close(&st);
+    st.check();
+    (void)blob.release(); // closed: the engine has ended it
     return data;
 }
 

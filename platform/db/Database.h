@@ -31,11 +31,33 @@ class IMessageMetadata;
 
 namespace db {
 
+namespace detail {
+// Ends a Firebird handle the way its kind needs (free a statement, close a
+// cursor, detach, roll back) and releases it even when that call fails.
+struct EndHandle {
+    void operator()(Firebird::IAttachment* p) const noexcept;
+    void operator()(Firebird::ITransaction* p) const noexcept;
+    void operator()(Firebird::IStatement* p) const noexcept;
+    void operator()(Firebird::IResultSet* p) const noexcept;
+    void operator()(Firebird::IMessageMetadata* p) const noexcept;
+};
+template <typename T> using Handle = std::unique_ptr<T, EndHandle>;
+} // namespace detail
+
 // Status codes the windows tell apart.
 constexpr qint64 kUniqueIndex = 335544349;   // duplicate value in a unique index
 constexpr qint64 kUniqueKey = 335544665;     // primary or unique key violation
 constexpr qint64 kForeignKey = 335544466;    // foreign key violation
 constexpr qint64 kUserException = 335544517; // a named exception of the schema
+// A row held by another transaction: refused at once without waiting, or
+// after the lock timeout, or found changed by a transaction that committed.
+// An update of a held row fails with deadlock, update conflict and the
+// holder's number, both with no wait and after a lock timeout.
+constexpr qint64 kLockConflict = 335544345;          // lock conflict on no wait transaction
+constexpr qint64 kDeadlock = 335544336;              // deadlock
+constexpr qint64 kUpdateConflict = 335544451;        // update conflicts with concurrent update
+constexpr qint64 kConcurrentTransaction = 335544878; // concurrent transaction number is ...
+constexpr qint64 kLockTimeout = 335544510;           // lock time-out on wait transaction
 
 // A database error with every isc_arg_gds code of the status vector, in order,
 // and the server's formatted text (one line per status entry).
@@ -49,6 +71,9 @@ public:
     const QString& text() const { return m_text; }
     // Whether the error is a named exception raised by the schema's own code.
     bool isUserException() const { return hasCode(kUserException); }
+    // Whether another transaction holds the row (or changed it meanwhile):
+    // worth telling the user to try again rather than showing engine text.
+    bool isLockConflict() const;
     // When the server raised a named exception, its own message (the text
     // given in the exception, without the engine's surrounding lines).
     QString exceptionMessage() const;
@@ -89,17 +114,19 @@ public:
     // collation, and leaves this connection attached to it.
     void create(const ConnectParams& params);
 
-    Firebird::IAttachment* attachment() const { return m_attachment; }
+    Firebird::IAttachment* attachment() const { return m_attachment.get(); }
 
 private:
-    Firebird::IAttachment* m_attachment = nullptr;
+    detail::Handle<Firebird::IAttachment> m_attachment;
     ConnectParams m_params;
 };
 
 struct TransactionOptions {
     bool autoCommit = false; // each modifying statement commits on its own
     bool readOnly = false;
-    // -1 waits for a locked row as long as it takes, 0 not at all, n seconds.
+    // Seconds a statement waits for a row another transaction holds before
+    // failing with a lock conflict: -1 waits as long as it takes, 0 fails at
+    // once.
     int lockTimeout = -1;
 };
 
@@ -130,7 +157,7 @@ public:
 private:
     Connection& m_conn;
     TransactionOptions m_options;
-    Firebird::ITransaction* m_tra = nullptr;
+    detail::Handle<Firebird::ITransaction> m_tra;
 };
 
 enum class ColumnType {
@@ -243,10 +270,11 @@ private:
     QByteArray m_translated;
     QStringList m_placeholders; // one name per '?', in order
     QList<QVariant> m_values;   // one per placeholder
-    Firebird::IStatement* m_stmt = nullptr;
-    Firebird::IResultSet* m_cursor = nullptr;
-    Firebird::IMessageMetadata* m_inMeta = nullptr;
-    Firebird::IMessageMetadata* m_outMeta = nullptr;
+    // Declared so that the cursor ends before its statement.
+    detail::Handle<Firebird::IStatement> m_stmt;
+    detail::Handle<Firebird::IMessageMetadata> m_inMeta;
+    detail::Handle<Firebird::IMessageMetadata> m_outMeta;
+    detail::Handle<Firebird::IResultSet> m_cursor;
     QByteArray m_in;
     QByteArray m_out;
     std::shared_ptr<RowLayout> m_layout;

@@ -64,12 +64,16 @@ QString templateFile(bool withSchema, bool withDemo) {
 }
 } // namespace
 
-TempDatabase::TempDatabase(bool withSchema, bool withDemo) {
+void copyTemplate(const QString& target, bool withSchema, bool withDemo) {
     initEngine();
+    if (!QFile::copy(templateFile(withSchema, withDemo), target))
+        throw db::Error(QStringLiteral("Cannot copy the template archive to %1").arg(target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TempDatabase::TempDatabase(bool withSchema, bool withDemo) {
     m_path = QDir(m_dir.path()).filePath(QStringLiteral("Archivio.GDB"));
-    if (!QFile::copy(templateFile(withSchema, withDemo), m_path))
-        throw db::Error(QStringLiteral("Cannot copy the template archive to %1").arg(m_path));
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    copyTemplate(m_path, withSchema, withDemo);
 }
 
 TempDatabase::~TempDatabase() = default;

@@ -14,6 +14,11 @@ namespace testdb {
 // test's main() or initTestCase(), before any connection is made.
 void initEngine();
 
+// Writes a new archive file at target (the schema and the demo data loaded
+// when asked) by copying one made once per run; this process does not keep
+// the copy attached.
+void copyTemplate(const QString& target, bool withSchema, bool withDemo = false);
+
 class TempDatabase {
 public:
     // withSchema: load database/schema.sql (and demo.sql when withDemo).

@@ -326,20 +326,57 @@ private slots:
         QVERIFY(!w.flag->isChecked());
     }
 
+    void unreadableValueStopsTheSave_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << "dieci";
+        QTest::newRow("point as decimal separator") << "1.5";
+        QTest::newRow("point out of place") << "1.23,4";
+    }
+
     void unreadableValueStopsTheSave() {
+        QFETCH(QString, typed);
         openWindow();
         Window& w = *m_w;
         controls::MessageSpy spy;
         key(Qt::Key_F2);
         w.qty->setFocus();
         w.qty->selectAll();
-        QTest::keyClicks(w.qty, "dieci");
+        QTest::keyClicks(w.qty, typed);
         key(Qt::Key_F5);
         QCOMPARE(w.ds.state(), State::Edit);
         QVERIFY(!spy.texts().isEmpty());
-        QVERIFY(spy.texts().last().contains("dieci"));
+        QVERIFY(spy.texts().last().contains(typed));
+        QVERIFY(spy.texts().last().contains(w.ds.displayLabel("QTY")));
         QCOMPARE(spy.shown().last().icon, controls::MessageIcon::Error);
+        QCOMPARE(w.qty->text(), typed);
         QCOMPARE(count("SELECT COUNT(*) FROM ART WHERE ID = 1 AND QTY = 10"), 1);
+    }
+
+    void pointGroupsThousands_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("thousand") << "1.000"
+                                  << "1000";
+        QTest::newRow("thousands and decimals") << "1.234,5"
+                                                << "1234.5";
+        QTest::newRow("negative") << "-12.345,67"
+                                  << "-12345.67";
+    }
+
+    void pointGroupsThousands() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        openWindow();
+        Window& w = *m_w;
+        controls::MessageSpy spy;
+        key(Qt::Key_F2);
+        w.qty->setFocus();
+        w.qty->selectAll();
+        QTest::keyClicks(w.qty, typed);
+        key(Qt::Key_F5);
+        QVERIFY2(spy.texts().isEmpty(), qPrintable(spy.texts().join('\n')));
+        QCOMPARE(w.ds.state(), State::Browse);
+        QCOMPARE(count("SELECT COUNT(*) FROM ART WHERE ID = 1 AND QTY = " + stored), 1);
     }
 
     void automaticEditOnTyping_data() {

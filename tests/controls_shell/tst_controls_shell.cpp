@@ -63,9 +63,9 @@ private slots:
         QTest::addColumn<int>("scale");
         QTest::newRow("comma") << "1,5" << true << qint64(15) << 1;
         QTest::newRow("blanks and sign") << "  -2,25 " << true << qint64(-225) << 2;
-        QTest::newRow("point from the keypad") << "3.75" << true << qint64(375) << 2;
+        QTest::newRow("point is not a decimal separator") << "3.75" << false << qint64(0) << 0;
         QTest::newRow("integer") << "42" << true << qint64(42) << 0;
-        QTest::newRow("two separators") << "1.234,5" << false << qint64(0) << 0;
+        QTest::newRow("thousands and decimals") << "1.234,5" << true << qint64(12345) << 1;
         QTest::newRow("letters") << "12a" << false << qint64(0) << 0;
         QTest::newRow("empty") << "   " << false << qint64(0) << 0;
     }

@@ -120,6 +120,53 @@ private slots:
         QTEST(got.join(' '), "items");
     }
 
+    void parseItalianNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("point groups thousands") << "1.000" << true << qint64(1000) << 0;
+        QTest::newRow("grouped with decimals") << "1.234,5" << true << qint64(12345) << 1;
+        QTest::newRow("plain") << "1000" << true << qint64(1000) << 0;
+        QTest::newRow("negative grouped") << "-1.234" << true << qint64(-1234) << 0;
+        QTest::newRow("plus sign, blanks") << " +7,50 " << true << qint64(750) << 2;
+        QTest::newRow("millions") << "1.234.567,89" << true << qint64(123456789) << 2;
+        QTest::newRow("no whole part") << ",5" << true << qint64(5) << 1;
+        QTest::newRow("negative, no whole part") << "-,5" << true << qint64(-5) << 1;
+        QTest::newRow("comma only") << "0,25" << true << qint64(25) << 2;
+        QTest::newRow("point as decimal") << "1.5" << false << qint64(0) << 0;
+        QTest::newRow("two decimals after a point") << "12.34" << false << qint64(0) << 0;
+        QTest::newRow("short group before comma") << "1.23,4" << false << qint64(0) << 0;
+        QTest::newRow("long group") << "1.2345" << false << qint64(0) << 0;
+        QTest::newRow("first group too long") << "1234.567" << false << qint64(0) << 0;
+        QTest::newRow("leading point") << ".500" << false << qint64(0) << 0;
+        QTest::newRow("trailing point") << "1." << false << qint64(0) << 0;
+        QTest::newRow("point in decimals") << ",5." << false << qint64(0) << 0;
+        QTest::newRow("point after comma") << "1,000.5" << false << qint64(0) << 0;
+        QTest::newRow("two commas") << "1,2,3" << false << qint64(0) << 0;
+        QTest::newRow("trailing comma") << "5," << false << qint64(0) << 0;
+        QTest::newRow("sign alone") << "-" << false << qint64(0) << 0;
+        QTest::newRow("blank inside") << "1 000" << false << qint64(0) << 0;
+        QTest::newRow("letters") << "12a" << false << qint64(0) << 0;
+        QTest::newRow("empty") << "  " << false << qint64(0) << 0;
+        QTest::newRow("too large") << "99.999.999.999.999.999.999" << false << qint64(0) << 0;
+    }
+
+    void parseItalianNumber() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, units);
+        QFETCH(int, scale);
+        const auto d = data::parseDecimal(text);
+        QCOMPARE(d.has_value(), ok);
+        QCOMPARE(data::parseNumber(text).has_value(), ok);
+        if (!ok)
+            return;
+        QCOMPARE(*d, db::Decimal(units, scale));
+        QCOMPARE(d->scale(), scale);
+        QCOMPARE(*data::parseNumber(text), db::Decimal(units, scale).toDouble());
+    }
+
     void criterionSql_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
@@ -141,6 +188,11 @@ private slots:
         QTest::newRow("integer not equal") << "<> 3" << k(CriterionKind::Integer) << "C <> 3";
         QTest::newRow("decimal comma") << ">=12,5" << k(CriterionKind::Decimal) << "C >= 12.5";
         QTest::newRow("decimal less") << "<0" << k(CriterionKind::Decimal) << "C < 0";
+        QTest::newRow("point groups thousands")
+            << ">1.000" << k(CriterionKind::Integer) << "C > 1000";
+        QTest::newRow("grouped decimal")
+            << "<=1.234,5" << k(CriterionKind::Decimal) << "C <= 1234.5";
+        QTest::newRow("grouped negative") << "-1.234" << k(CriterionKind::Float) << "C = -1234";
         QTest::newRow("date from")
             << ">=" + day << k(CriterionKind::Date) << "C >= DATE '2005-03-01'";
         QTest::newRow("date until")
@@ -192,6 +244,10 @@ private slots:
             << "31/02/2005" << int(CriterionKind::Date) << "non è una data";
         QTest::newRow("flag other than S/N") << "X" << int(CriterionKind::Flag) << "S oppure N";
         QTest::newRow("flag compared") << ">S" << int(CriterionKind::Flag) << "S oppure N";
+        QTest::newRow("point as decimal separator")
+            << ">1.5" << int(CriterionKind::Decimal) << "il punto separa le migliaia";
+        QTest::newRow("point out of place in an integer")
+            << "12.34" << int(CriterionKind::Integer) << "il punto separa le migliaia";
     }
 
     void badCriteria() {
@@ -221,8 +277,17 @@ private slots:
         using T = db::ColumnType;
         QTest::newRow("decimal comma, rescaled") << QVariant("12,5") << int(T::Decimal) << 2 << true
                                                  << QVariant::fromValue(db::Decimal(1250, 2));
-        QTest::newRow("decimal dot") << QVariant("0.25") << int(T::Decimal) << 3 << true
-                                     << QVariant::fromValue(db::Decimal(250, 3));
+        QTest::newRow("point is not a decimal separator")
+            << QVariant("0.25") << int(T::Decimal) << 3 << false << QVariant();
+        QTest::newRow("thousands into integer")
+            << QVariant("1.000") << int(T::Integer) << 0 << true << QVariant(qint64(1000));
+        QTest::newRow("thousands and decimals")
+            << QVariant("1.234,5") << int(T::Decimal) << 2 << true
+            << QVariant::fromValue(db::Decimal(123450, 2));
+        QTest::newRow("thousands into float")
+            << QVariant("-1.234,25") << int(T::Float) << 0 << true << QVariant(-1234.25);
+        QTest::newRow("misplaced point refused by float")
+            << QVariant("1.5") << int(T::Float) << 0 << false << QVariant();
         QTest::newRow("integer text")
             << QVariant(" 42 ") << int(T::Integer) << 0 << true << QVariant(qint64(42));
         QTest::newRow("fraction refused by integer")

@@ -319,6 +319,57 @@ private slots:
         QCOMPARE(s.paramNames(), QStringList{"ID"});
     }
 
+    // A row held by another connection: the update gives up with a lock
+    // conflict instead of waiting for the holder, at once or after the timeout.
+    void lockTimeoutGivesUpOnAHeldRow_data() {
+        QTest::addColumn<int>("lockTimeout");
+        QTest::newRow("no wait") << 0;
+        QTest::newRow("one second") << 1;
+    }
+    void lockTimeoutGivesUpOnAHeldRow() {
+        QFETCH(int, lockTimeout);
+        {
+            db::Transaction tr(m_conn);
+            db::exec(tr, "INSERT INTO T (ID, NAME, QTY) VALUES (1, 'UNO', 1)");
+            tr.commit();
+        }
+        db::Transaction holder(m_conn);
+        QCOMPARE(db::exec(holder, "UPDATE T SET QTY = 2 WHERE ID = 1"), 1);
+
+        db::Connection other;
+        other.open(m_db->params());
+        db::TransactionOptions options;
+        options.lockTimeout = lockTimeout;
+        db::Transaction waiter(other, options);
+        try {
+            db::exec(waiter, "UPDATE T SET QTY = 3 WHERE ID = 1");
+            QFAIL("the update should have met the lock");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.isLockConflict(), qPrintable(e.text()));
+        }
+        // Rows nobody holds are still written by the same transaction.
+        QCOMPARE(db::exec(waiter, "INSERT INTO T (ID, NAME) VALUES (2, 'DUE')"), 1);
+        waiter.commit();
+        holder.commit();
+        db::Transaction check(m_conn);
+        QCOMPARE(db::queryAll(check, "SELECT QTY FROM T WHERE ID = 1")
+                     .value(0)
+                     .value(0)
+                     .value<Decimal>(),
+                 Decimal(200, 2));
+    }
+
+    void otherErrorsAreNoLockConflict() {
+        db::Transaction tr(m_conn);
+        db::exec(tr, "INSERT INTO T (ID) VALUES (1)");
+        try {
+            db::exec(tr, "INSERT INTO T (ID) VALUES (1)");
+            QFAIL("the duplicate should have failed");
+        } catch (const db::Error& e) {
+            QVERIFY(!e.isLockConflict());
+        }
+    }
+
     void closedConnectionIsAnError() {
         db::Connection c;
         db::Transaction tr(c);

@@ -1,0 +1,161 @@
+// Fetching a year of lots from a Firebird server over TCP (a private server
+// on this machine): the client layer keeping every row beside the floor, a
+// bare loop over the client interface on the same connection; and the time a
+// lot list takes to open through a dataset and hold its first 50 rows.
+//
+// Prints "ratio: X.XX": the client layer over the bare loop.
+
+#include "PrivateServer.h"
+#include "RatioMain.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "db/Database.h"
+
+#include <benchmark/benchmark.h>
+#include <firebird/Interface.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kLots = 50000;
+constexpr int kCompany = 1;
+constexpr int kYear = 2026;
+constexpr int kFirstRows = 50;
+
+// Browsing statements run without FOR UPDATE: with it the server sends one
+// row per round trip.
+const char* const kSelectAll = "SELECT * FROM PARTITE WHERE C_AZIENDA = :C AND ANNO = :A";
+
+struct Archive {
+    testdb::PrivateServer server{QStringLiteral("Banco.Prova 1")};
+    db::Connection conn;
+};
+
+// The server and its archive, made once for the whole run.
+Archive& archive() {
+    static std::unique_ptr<Archive> a;
+    if (a)
+        return *a;
+    a = std::make_unique<Archive>();
+    const QString path = a->server.newDatabase(QStringLiteral("Archivio.GDB"));
+    a->conn.open(a->server.params(path));
+    db::Transaction tr(a->conn);
+    db::exec(tr, "INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE) VALUES (:C, 'AZIENDA PROVA')",
+             {{"C", kCompany}});
+    db::exec(tr, "INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (:C, :A)",
+             {{"C", kCompany}, {"A", kYear}});
+    db::exec(tr, QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                     "WHILE (I <= %1) DO BEGIN "
+                     "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, DATA, LOTTO, DESCRIZIONE, "
+                     "QUANTITA, OPERAZIONE, POSIZIONE, NOTEBREVI, UNITAMISURA, SCADENZA) "
+                     "VALUES (%2, %3, :I, DATEADD(MOD(:I, 300) DAY TO DATE '2026-01-01'), "
+                     "LPAD(:I, 13, '0'), 'OLIVE TAGGIASCHE ' || MOD(:I, 50), "
+                     "1000000.00, '01', 'MAGAZZINO ' || MOD(:I, 7), 'NOTA BREVE DELLA PARTITA', "
+                     "'KG', DATE '2027-06-30'); "
+                     "I = I + 1; END END")
+                     .arg(kLots)
+                     .arg(kCompany)
+                     .arg(kYear));
+    tr.commit();
+    return *a;
+}
+
+// Rows kept as a dataset keeps them: one copy of each fetched row.
+void BM_ServerFetch_PlatformDb(benchmark::State& state) {
+    Archive& a = archive();
+    db::Transaction tr(a.conn, {.readOnly = true});
+    size_t fetched = 0;
+    for (auto _ : state) {
+        db::Statement s(tr, kSelectAll);
+        s.bind("C", kCompany);
+        s.bind("A", kYear);
+        s.execute();
+        std::vector<db::Row> rows;
+        rows.reserve(kLots);
+        while (s.fetch())
+            rows.push_back(s.row());
+        fetched = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    if (fetched != size_t(kLots))
+        state.SkipWithError("not every lot was fetched");
+    state.SetItemsProcessed(state.iterations() * kLots);
+}
+
+// The floor: the client interface alone on the same connection, no copies,
+// no conversion.
+void BM_ServerFetch_BareLoop(benchmark::State& state) {
+    using namespace Firebird;
+    Archive& a = archive();
+    IMaster* master = fb_get_master_interface();
+    IStatus* status = master->getStatus();
+    CheckStatusWrapper st(status);
+    db::Transaction tr(a.conn, {.readOnly = true});
+    ITransaction* tra = tr.handle();
+    const char* sql = "SELECT * FROM PARTITE WHERE C_AZIENDA = ? AND ANNO = ?";
+    qint64 n = 0;
+    for (auto _ : state) {
+        IStatement* stmt = a.conn.attachment()->prepare(&st, tra, 0, sql, 3,
+                                                        IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* in = stmt->getInputMetadata(&st);
+        IMessageMetadata* out = stmt->getOutputMetadata(&st);
+        std::vector<unsigned char> inBuf(in->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < 2; ++i)
+            *reinterpret_cast<int*>(&inBuf[in->getOffset(&st, i)]) = i == 0 ? kCompany : kYear;
+        std::vector<unsigned char> outBuf(out->getMessageLength(&st));
+        IResultSet* rs = stmt->openCursor(&st, tra, in, inBuf.data(), out, 0);
+        n = 0;
+        while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK)
+            ++n;
+        rs->close(&st);
+        in->release();
+        out->release();
+        stmt->free(&st);
+        benchmark::DoNotOptimize(n);
+    }
+    status->dispose();
+    if (n != kLots)
+        state.SkipWithError("not every lot was fetched");
+    state.SetItemsProcessed(state.iterations() * kLots);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A lot list as a window opens it: the year's lots by code, until the grid's
+// model holds its first rows.
+void BM_ServerLotListFirstRows(benchmark::State& state) {
+    Archive& a = archive();
+    db::Transaction tr(a.conn, {.autoCommit = true});
+    for (auto _ : state) {
+        data::Dataset ds(tr);
+        ds.setSql("SELECT *\nFROM PARTITE\nWHERE C_AZIENDA = :C_AZIENDA AND ANNO = :ANNO");
+        ds.setParamValue("C_AZIENDA", kCompany);
+        ds.setParamValue("ANNO", kYear);
+        ds.setKeyColumns({"PARTITE.C_AZIENDA", "PARTITE.ANNO", "PARTITE.CODICE"});
+        ds.setOrderingItems({"CODICE"});
+        ds.setOrderingItemNo(1);
+        data::DatasetModel model(&ds);
+        model.setFetchBatch(kFirstRows);
+        const auto start = Clock::now();
+        ds.open();
+        while (model.rowCount() < kFirstRows && model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (model.rowCount() < kFirstRows)
+            state.SkipWithError("fewer rows than expected");
+    }
+}
+
+// The floor runs first and longer, so the server's page cache is warm for all.
+BENCHMARK(BM_ServerFetch_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ServerFetch_PlatformDb)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ServerLotListFirstRows)->UseManualTime()->MinTime(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatio(argc, argv, "BM_ServerFetch_PlatformDb", "BM_ServerFetch_BareLoop");
+}
