@@ -1,6 +1,7 @@
 #include "Dataset.h"
 #include "DatasetNames.h"
 
+#include "Format.h"
 #include "Values.h"
 
 #include <algorithm>
@@ -849,8 +850,15 @@ bool Dataset::setValue(const QString& column, const QVariant& input) {
     const db::Column& col = m_columns[size_t(idx)];
     const auto converted = convertValue(v, col.type, col.scale);
     if (!converted) {
-        showError(QStringLiteral("Il valore \"%1\" non è valido per il campo \"%2\".")
-                      .arg(input.toString(), displayLabel(column)));
+        QString message = QStringLiteral("Il valore \"%1\" non è valido per il campo \"%2\".")
+                              .arg(input.toString(), displayLabel(column));
+        // A number typed with a point where an Italian writes a comma.
+        const auto t = col.type;
+        if ((t == db::ColumnType::Integer || t == db::ColumnType::Decimal ||
+             t == db::ColumnType::Float) &&
+            input.toString().contains(QLatin1Char('.')))
+            message += QLatin1Char('\n') + numberRule();
+        showError(message);
         return false;
     }
     m_buffer[size_t(idx)] = *converted;
@@ -1165,12 +1173,6 @@ RowMatch Dataset::rowMatch(const std::vector<QVariant>& values) {
 
 namespace {
 
-// Another user holds the row, or changed it in a way the engine cannot
-// reconcile with this save.
-bool isLockConflict(const db::Error& e) {
-    return e.hasCode(335544345) || e.hasCode(335544336) || e.hasCode(335544878);
-}
-
 const QString kLocked = QStringLiteral(
     "La registrazione è in uso da un altro utente: le modifiche non sono state salvate. "
     "Riprovare fra qualche istante.");
@@ -1227,7 +1229,7 @@ bool Dataset::postEdit() {
                 refetchRow(m_current, tr);
             });
         } catch (const db::Error& e) {
-            if (isLockConflict(e))
+            if (e.isLockConflict())
                 showError(kLocked);
             else
                 report(e, Operation::Post);
@@ -1297,7 +1299,7 @@ bool Dataset::postInsert() {
         });
     } catch (const db::Error& e) {
         m_rows.at(m_current) = Record{db::Row(), m_buffer};
-        if (isLockConflict(e))
+        if (e.isLockConflict())
             showError(kLocked);
         else
             report(e, Operation::Post);
@@ -1335,7 +1337,7 @@ bool Dataset::postDelete() {
     try {
         runSave([&](db::Transaction& tr) { gone = db::exec(tr, del.sql, del.bindings) == 0; });
     } catch (const db::Error& e) {
-        if (isLockConflict(e))
+        if (e.isLockConflict())
             showError(kLocked);
         else
             report(e, Operation::Delete);

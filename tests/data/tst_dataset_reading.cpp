@@ -4,6 +4,7 @@
 // that notice a row changed or locked by someone else, and a grid model told
 // of every change before it happens.
 
+#include "PrivateServer.h"
 #include "TestDatabase.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -19,7 +20,12 @@ using State = data::Dataset::State;
 class TestDatasetReading : public QObject {
     Q_OBJECT
 
+    // Embedded, or through a private server when the test is run so
+    // (QUARZOLA_TEST_SERVER set): the same behaviour is asked of both.
     std::unique_ptr<testdb::TempDatabase> m_db;
+    std::unique_ptr<testdb::PrivateServer> m_server;
+    db::ConnectParams m_params;
+    QString m_path;
     db::Connection m_conn;  // the program's
     db::Connection m_other; // another user's
     QStringList m_shown;
@@ -70,7 +76,21 @@ class TestDatasetReading : public QObject {
     // collection is held back.
     qint64 snapshotLag() {
         QProcess fbstat;
-        fbstat.start("fbstat", {"-h", m_db->path()});
+        if (m_server) {
+            // The server holds the file: it tells its own figures.
+            db::Connection probe;
+            probe.open(m_params);
+            db::Transaction tr(probe, {.readOnly = true});
+            const qint64 lag =
+                db::queryAll(tr, "SELECT MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT FROM "
+                                 "MON$DATABASE")
+                    .value(0)
+                    .value(0)
+                    .toLongLong();
+            tr.commit();
+            return lag;
+        }
+        fbstat.start("fbstat", {"-h", m_path});
         if (!fbstat.waitForFinished(20000))
             return -1;
         const QString out = QString::fromLocal8Bit(fbstat.readAllStandardOutput());
@@ -107,11 +127,19 @@ class TestDatasetReading : public QObject {
 
 private slots:
     void initTestCase() {
-        m_db = std::make_unique<testdb::TempDatabase>(false);
-        m_conn.open(m_db->params());
+        if (qEnvironmentVariableIsSet("QUARZOLA_TEST_SERVER")) {
+            m_server = std::make_unique<testdb::PrivateServer>(QStringLiteral("Lettura 2026"));
+            m_path = m_server->newDatabase(QStringLiteral("reading.fdb"), false);
+            m_params = m_server->params(m_path);
+        } else {
+            m_db = std::make_unique<testdb::TempDatabase>(false);
+            m_path = m_db->path();
+            m_params = m_db->params();
+        }
+        m_conn.open(m_params);
         exec(m_conn, "CREATE TABLE ART (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
                      "QTY NUMERIC(15,2), D DATE, NOTE BLOB SUB_TYPE TEXT)");
-        m_other.open(m_db->params());
+        m_other.open(m_params);
     }
 
     void init() {
@@ -126,6 +154,7 @@ private slots:
         m_other.close();
         m_conn.close();
         m_db.reset();
+        m_server.reset();
     }
 
     // ------------------------------------------------------------ transactions

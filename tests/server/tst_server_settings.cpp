@@ -7,6 +7,8 @@
 #include "app/Master.h"
 #include "app/Settings.h"
 #include "controls/MessageBox.h"
+#include "registries/Registries.h"
+#include "registries/RegistryWindow.h"
 
 #include <QFile>
 #include <QtTest>
@@ -33,6 +35,7 @@ class TestServerSettings : public QObject {
 private slots:
     void initTestCase() {
         testdb::initEngine();
+        registries::registerWindows();
         m_server = std::make_unique<testdb::PrivateServer>(kPassword);
         // The server and the program share this machine, so the program's
         // folder is also the archive's path on the server.
@@ -57,6 +60,34 @@ private slots:
                                            "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
         QCOMPARE(rows.value(0).value(0).toString().trimmed(), QStringLiteral("TCPv4"));
         QVERIFY(!db::queryAll(tr, "SELECT COUNT(*) FROM PARTITE").isEmpty());
+    }
+
+    void aRegistryWindowSavesOverTheServer() {
+        writeOptions(QStringLiteral("localhost/%1").arg(m_server->port()), kPassword);
+        controls::MessageSpy spy;
+        app::TfrmMaster m;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY2(m.Conn.isOpen(), qPrintable(spy.texts().join('\n')));
+        m.openChild(app::ChildKind::Descrizioni);
+        auto* w = m.findChild<registries::RegistryWindow*>();
+        QVERIFY(w);
+        data::Dataset* ds = w->mainDataset();
+        QVERIFY(ds->isOpen());
+        QVERIFY(ds->setValues({{QStringLiteral("DESCRIZIONE"), QStringLiteral("olio nuovo")}}));
+        QVERIFY2(ds->post(), qPrintable(spy.texts().join('\n')));
+        // Saved and committed at once, through the server.
+        db::Connection check;
+        check.open(m_server->params(m_server->folder() + QStringLiteral("/Archivio.GDB")));
+        db::Transaction tr(check, db::TransactionOptions{false, true});
+        QCOMPARE(
+            db::queryAll(tr, "SELECT COUNT(*) FROM DESCRIZIONI WHERE DESCRIZIONE = 'OLIO NUOVO'")
+                .value(0)
+                .value(0)
+                .toLongLong(),
+            1);
+        tr.commit();
+        QVERIFY(spy.texts().isEmpty());
     }
 
     void wrongPasswordIsReportedWithoutShowingIt() {
