@@ -81,6 +81,10 @@ PrivateServer::PrivateServer(const QString& password) : m_password(password) {
         throw db::Error(QStringLiteral("No temporary folder for the server"));
     const QString dir = m_dir.path();
     QDir().mkpath(dir + QStringLiteral("/lock"));
+    // The engine looks for its international module under this folder.
+    const QString intl = QFile::symLinkTarget(QStringLiteral(QUARZOLA_BINARY_DIR "/intl"));
+    if (!intl.isEmpty())
+        QFile::link(intl, dir + QStringLiteral("/intl"));
     m_port = freePort();
     const QString security = dir + QStringLiteral("/security3.fdb");
     writeFile(dir + QStringLiteral("/firebird.conf"),

@@ -22,7 +22,9 @@ QString demoPath() {
 }
 
 void initEngine() {
-    db::configureEngine(sourceDir() + QStringLiteral("/database"));
+    // The build folder holds the program's firebird.conf and a link to the
+    // engine's international module, so the engine logs no complaint.
+    db::configureEngine(QStringLiteral(QUARZOLA_BINARY_DIR));
 }
 
 namespace {

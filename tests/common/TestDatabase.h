@@ -10,7 +10,7 @@
 
 namespace testdb {
 
-// Points the engine at the project's database/firebird.conf. Call first in a
+// Points the engine at the program's firebird.conf in the build folder. Call first in a
 // test's main() or initTestCase(), before any connection is made.
 void initEngine();
 
