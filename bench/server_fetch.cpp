@@ -124,8 +124,9 @@ void BM_ServerFetch_BareLoop(benchmark::State& state) {
 
 using Clock = std::chrono::steady_clock;
 
-// A lot list as a window opens it: the year's lots by code, until the grid's
-// model holds its first rows.
+// A lot list as a window opens it: the year's lots by code (0) or by date (1,
+// the lot window's own first order), until the grid's model holds its first
+// rows.
 void BM_ServerLotListFirstRows(benchmark::State& state) {
     Archive& a = archive();
     db::Transaction tr(a.conn, {.autoCommit = true});
@@ -135,8 +136,8 @@ void BM_ServerLotListFirstRows(benchmark::State& state) {
         ds.setParamValue("C_AZIENDA", kCompany);
         ds.setParamValue("ANNO", kYear);
         ds.setKeyColumns({"PARTITE.C_AZIENDA", "PARTITE.ANNO", "PARTITE.CODICE"});
-        ds.setOrderingItems({"CODICE"});
-        ds.setOrderingItemNo(1);
+        ds.setOrderingItems({"CODICE", "DATA"});
+        ds.setOrderingItemNo(int(state.range(0)) + 1);
         data::DatasetModel model(&ds);
         model.setFetchBatch(kFirstRows);
         const auto start = Clock::now();
@@ -152,7 +153,12 @@ void BM_ServerLotListFirstRows(benchmark::State& state) {
 // The floor runs first and longer, so the server's page cache is warm for all.
 BENCHMARK(BM_ServerFetch_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ServerFetch_PlatformDb)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ServerLotListFirstRows)->UseManualTime()->MinTime(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerLotListFirstRows)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->MinTime(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

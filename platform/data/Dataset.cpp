@@ -159,8 +159,12 @@ void Dataset::resolveOrder() {
     };
     bool total = !m_parts.mainIsProcedure;
     QList<OrderTerm> fixed;
-    for (const Link& l : m_masterLinks) {
-        const QString expr = tableExpr(byName ? -1 : columnIndex(l.local), l.local);
+    QStringList held;
+    for (const Link& l : m_masterLinks)
+        held.append(l.local);
+    held << fixedColumns(m_parts);
+    for (const QString& column : held) {
+        const QString expr = tableExpr(byName ? -1 : columnIndex(column), column);
         if (!expr.isEmpty() && !used.contains(expr)) {
             used.append(expr);
             fixed.append({expr, false, true});

@@ -1,5 +1,7 @@
 #include "Statements.h"
 
+#include <QRegularExpression>
+
 namespace data {
 
 namespace {
@@ -90,6 +92,51 @@ QString matchCondition(const RowMatch& match, Bindings& b) {
 }
 
 } // namespace
+
+QStringList fixedColumns(const SelectParts& parts) {
+    // The conjuncts at the top level: outside parentheses and quotes.
+    QStringList conjuncts;
+    const QString& w = parts.where;
+    int depth = 0;
+    bool quoted = false;
+    int start = 0;
+    for (int i = 0; i < w.size(); ++i) {
+        const QChar c = w[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (depth != 0 || !c.isSpace())
+            continue;
+        const QString rest = w.mid(i + 1, 4).toUpper();
+        if (rest.startsWith(QLatin1String("OR")) && (i + 3 >= w.size() || w[i + 3].isSpace()))
+            return {};
+        if (rest.startsWith(QLatin1String("AND")) && i + 4 < w.size() && w[i + 4].isSpace()) {
+            conjuncts.append(w.mid(start, i - start));
+            start = i + 4;
+        }
+    }
+    conjuncts.append(w.mid(start));
+    static const QRegularExpression equality(
+        QStringLiteral("^(?:([A-Za-z][A-Za-z0-9_$]*)\\.)?([A-Za-z][A-Za-z0-9_$]*)\\s*=\\s*"
+                       "(?::[A-Za-z][A-Za-z0-9_$]*|'[^']*'|-?[0-9]+)$"));
+    QStringList columns;
+    for (const QString& c : conjuncts) {
+        const auto m = equality.match(c.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const QString qualifier = m.captured(1).toUpper();
+        if (!qualifier.isEmpty() && qualifier != parts.mainAlias.toUpper() &&
+            qualifier != parts.mainTable)
+            continue;
+        columns.append(m.captured(2).toUpper());
+    }
+    return columns;
+}
 
 QString keysetCondition(const QList<OrderTerm>& order, const Keyset& keyset, Bindings& bindings) {
     QList<OrderTerm> terms;

@@ -52,6 +52,12 @@ struct SelectSpec {
     bool forUpdate = false; // keep the statement's FOR UPDATE (printing only)
 };
 
+// The columns of the main table that the statement's own condition holds to
+// one value ("C_AZIENDA = :C_AZIENDA AND ANNO = 2026"), by their stored
+// names: they order nothing, and an index that starts with them serves the
+// order of the rest. Empty when the condition is not a plain conjunction.
+QStringList fixedColumns(const SelectParts& parts);
+
 // The list statement. The keyset conditions take parameters named KS_<n>.
 SqlText composeSelect(const SelectSpec& spec);
 // SELECT COUNT(*) over what composeSelect selects (without a keyset).

@@ -121,6 +121,30 @@ private slots:
                          "GROUP BY C_AZIENDA\n)"));
     }
 
+    void columnsHeldToOneValue_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("fixed");
+        QTest::newRow("parameters") << "SELECT * FROM PARTITE WHERE C_AZIENDA = :C_AZIENDA AND "
+                                       "PARTITE.ANNO = :ANNO"
+                                    << QStringList{"C_AZIENDA", "ANNO"};
+        QTest::newRow("constants and other conditions")
+            << "SELECT * FROM PARTITE P WHERE P.ANNO = 2026 AND (QUANTITA > 0 OR ATTIVA = 'S') AND "
+               "LOTTO = 'A AND B'"
+            << QStringList{"ANNO", "LOTTO"};
+        QTest::newRow("an OR at the top holds nothing")
+            << "SELECT * FROM PARTITE WHERE ANNO = 2026 OR ANNO = 2025" << QStringList{};
+        QTest::newRow("another table's column")
+            << "SELECT * FROM PARTITE P JOIN ANNI A ON A.ANNO = P.ANNO WHERE A.ANNO = 1"
+            << QStringList{};
+        QTest::newRow("no condition") << "SELECT * FROM PARTITE" << QStringList{};
+    }
+
+    void columnsHeldToOneValue() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, fixed);
+        QCOMPARE(fixedColumns(splitSelect(sql)), fixed);
+    }
+
     void anUpdateTouchesTheRowOnlyAsItWasRead() {
         const RowMatch key{{{"C_AZIENDA", 1}, {"CODICE", 5}}, false};
         const SqlText t =
