@@ -2,6 +2,7 @@
 
 #include "app/Master.h"
 #include "app/Settings.h"
+#include "controls/Commands.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
 #include "controls/DbCheckBox.h"
@@ -248,12 +249,8 @@ void RegistryWindow::buildFull() {
     qryStampa->setObjectName(QStringLiteral("qryStampa"));
 
     // The list key the hint line names beside the F-keys of the actions.
-    auto* refresh = actAggiorna =
-        new QAction(controls::commandIcon(Command::Refresh), QStringLiteral("Aggiorna"), this);
+    auto* refresh = actAggiorna = controls::makeCommandAction(Command::Refresh, this);
     refresh->setObjectName(QStringLiteral("actAggiorna"));
-    refresh->setShortcut(QKeySequence(Qt::Key_F7));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    refresh->setEnabled(false);
     addAction(refresh);
     connect(refresh, &QAction::triggered, Ds, [this] { Ds->execute(Command::Refresh); });
     connect(Ds, &controls::DataSource::commandsChanged, refresh,
