@@ -5,8 +5,6 @@
 #include "controls/DbEdit.h"
 #include "controls/FormBuilder.h"
 
-#include <QGridLayout>
-
 namespace registries {
 
 namespace {

@@ -16,7 +16,8 @@
 //    and the list grid below; nothing else.
 //
 // A subclass builds its dataset, binds it with setMainDataset(), fills the
-// details page (full shape) and ends its constructor with FormCreate(). The
+// details page (full shape) through details(), the same form builder any
+// bound panel uses, and ends its constructor with FormCreate(). The
 // main window wraps the widget in an MDI child that frees itself on close.
 //
 // Owner and thread: a widget of the user-interface thread; the main window
