@@ -9,12 +9,12 @@
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
 #include "controls/DbMemo.h"
+#include "controls/FormBuilder.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
 
 #include <QAction>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabBar>
@@ -61,15 +61,6 @@ const QStringList kCompanyItems = {QStringLiteral("CODICE"),
 
 const QStringList kYearItems = {QStringLiteral("C_AZIENDA"), QStringLiteral("ANNO"),
                                 QStringLiteral("INCREMENTALEFATTURE")};
-
-QLabel* heading(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
 
 } // namespace
 
@@ -153,39 +144,39 @@ void TfrmAziende::buildDataset() {
 }
 
 void TfrmAziende::buildDetails() {
-    QVBoxLayout* page = detailsLayout();
-
-    QGridLayout* identity = bandGrid(addBand(page, 140));
-    IB_Edit1 = edit(QStringLiteral("RAGIONESOCIALE"));
+    controls::FormBuilder& f = details();
+    f.addBand(140);
+    IB_Edit1 = f.edit(QStringLiteral("RAGIONESOCIALE"));
     IB_Edit1->setObjectName(QStringLiteral("IB_Edit1"));
-    addLine(identity, {{QStringLiteral("Ragione Sociale"), IB_Edit1, 1}});
+    f.addLine({{QStringLiteral("Ragione Sociale"), IB_Edit1, 1}});
     controls::DbCheckBox* attivo = attivoBox();
     attivo->setFocusPolicy(Qt::ClickFocus); // Enter passes it by
-    addLine(identity, {{QStringLiteral("Sigla"), edit(QStringLiteral("SIGLA"), 105)},
-                       {QString(), nullptr},
-                       {QString(), attivo}});
-    addLine(identity, {{QStringLiteral("Indirizzo"), edit(QStringLiteral("INDIRIZZO")), 1}});
-    addLine(identity,
-            {{QStringLiteral("Comune"), edit(QStringLiteral("COMUNE"), 285)},
-             {QStringLiteral("CAP"), edit(QStringLiteral("CAP"), 68)},
-             {QStringLiteral("Prov."), edit(QStringLiteral("SIGLAPROVINCIA"), 30)}},
-            true);
-    addLine(identity,
-            {{QStringLiteral("P.IVA / Cod.Fiscale"), edit(QStringLiteral("CODFISCPIVA"), 211)}},
-            true);
+    f.addLine({{QStringLiteral("Sigla"), f.edit(QStringLiteral("SIGLA"), 105)},
+               {QString(), nullptr},
+               {QString(), attivo}});
+    f.addLine({{QStringLiteral("Indirizzo"), f.edit(QStringLiteral("INDIRIZZO")), 1}});
+    f.addLine({{QStringLiteral("Comune"), f.edit(QStringLiteral("COMUNE"), 285)},
+               {QStringLiteral("CAP"), f.edit(QStringLiteral("CAP"), 68)},
+               {QStringLiteral("Prov."), f.edit(QStringLiteral("SIGLAPROVINCIA"), 30)}},
+              true);
+    f.addLine({{QStringLiteral("P.IVA / Cod.Fiscale"), f.edit(QStringLiteral("CODFISCPIVA"), 211)}},
+              true);
 
-    QGridLayout* contacts = bandGrid(addBand(page, 113));
-    addLine(contacts, {{QStringLiteral("Tel. 1"), edit(QStringLiteral("TELEFONO1")), 1},
-                       {QStringLiteral("Tel. 2"), edit(QStringLiteral("TELEFONO2")), 1}});
-    addLine(contacts, {{QStringLiteral("Tel. 3"), edit(QStringLiteral("TELEFONO3")), 1},
-                       {QStringLiteral("Fax"), edit(QStringLiteral("FAX")), 1}});
-    addLine(contacts, {{QStringLiteral("E-mail"), edit(QStringLiteral("EMAIL")), 1}});
-    addLine(contacts, {{QStringLiteral("Riferimento"), edit(QStringLiteral("RIFERIMENTO")), 1}});
+    f.addBand(113);
+    f.addLine({{QStringLiteral("Tel. 1"), f.edit(QStringLiteral("TELEFONO1")), 1},
+               {QStringLiteral("Tel. 2"), f.edit(QStringLiteral("TELEFONO2")), 1}});
+    f.addLine({{QStringLiteral("Tel. 3"), f.edit(QStringLiteral("TELEFONO3")), 1},
+               {QStringLiteral("Fax"), f.edit(QStringLiteral("FAX")), 1}});
+    f.addLine({{QStringLiteral("E-mail"), f.edit(QStringLiteral("EMAIL")), 1}});
+    f.addLine({{QStringLiteral("Riferimento"), f.edit(QStringLiteral("RIFERIMENTO")), 1}});
 
     addNotesBand();
 }
 
 void TfrmAziende::buildVarie() {
+    // The panels are laid out here; their controls come from the details'
+    // builder, so that their captions name the fields too.
+    controls::FormBuilder& f = details();
     tsAnni = new QWidget;
     tsAnni->setObjectName(QStringLiteral("tsAnni"));
     auto* row = new QHBoxLayout(tsAnni);
@@ -199,17 +190,17 @@ void TfrmAziende::buildVarie() {
     auto* codes = new QVBoxLayout(pnlCodici);
     codes->setContentsMargins(12, 6, 12, 6);
     codes->setSpacing(3);
-    codes->addWidget(heading(QStringLiteral("Generazione codici lotto")));
+    codes->addWidget(f.heading(QStringLiteral("Generazione codici lotto")));
     codes->addSpacing(6);
     codes->addWidget(
-        flagBox(QStringLiteral("Utilizzo Codice Barre"), QStringLiteral("UTILIZZOCODICEBARRE")));
+        f.checkBox(QStringLiteral("Utilizzo Codice Barre"), QStringLiteral("UTILIZZOCODICEBARRE")));
     codes->addSpacing(6);
-    controls::DbEdit* prefix = edit(QStringLiteral("PREFISSOCODBARRE"), 161);
-    codes->addWidget(caption(QStringLiteral("Prefisso Codice a Barre"), prefix));
+    controls::DbEdit* prefix = f.edit(QStringLiteral("PREFISSOCODBARRE"), 161);
+    codes->addWidget(f.caption(QStringLiteral("Prefisso Codice a Barre"), prefix));
     codes->addWidget(prefix);
     codes->addSpacing(6);
-    controls::DbEdit* progressive = edit(QStringLiteral("GENERATORECODBARRE"), 161);
-    codes->addWidget(caption(QStringLiteral("Progressivo Codice a Barre"), progressive));
+    controls::DbEdit* progressive = f.edit(QStringLiteral("GENERATORECODBARRE"), 161);
+    codes->addWidget(f.caption(QStringLiteral("Progressivo Codice a Barre"), progressive));
     codes->addWidget(progressive);
     codes->addStretch(1);
     row->addWidget(pnlCodici);
@@ -221,21 +212,21 @@ void TfrmAziende::buildVarie() {
     auto* years = new QVBoxLayout(pnlAnni);
     years->setContentsMargins(8, 6, 8, 6);
     years->setSpacing(3);
-    years->addWidget(heading(QStringLiteral("Anni")));
+    years->addWidget(f.heading(QStringLiteral("Anni")));
     IB_UpdateBar2 = new controls::DbUpdateBar(DsDett, pnlAnni);
     IB_UpdateBar2->setObjectName(QStringLiteral("IB_UpdateBar2"));
     years->addWidget(IB_UpdateBar2, 0, Qt::AlignLeft);
     auto* yearLine = new QHBoxLayout;
-    controls::DbEdit* anno = edit(QStringLiteral("ANNO"), 70, DsDett);
+    controls::DbEdit* anno = f.edit(QStringLiteral("ANNO"), 70, DsDett);
     anno->setObjectName(QStringLiteral("eAnno"));
-    yearLine->addWidget(caption(QStringLiteral("Anno"), anno));
+    yearLine->addWidget(f.caption(QStringLiteral("Anno"), anno));
     yearLine->addWidget(anno);
     yearLine->addStretch(1);
     years->addLayout(yearLine);
-    IB_Memo2 = new controls::DbMemo(DsDett, QStringLiteral("NOTE"));
+    IB_Memo2 = f.memo(QStringLiteral("NOTE"), DsDett);
     IB_Memo2->setObjectName(QStringLiteral("IB_Memo2"));
     IB_Memo2->setFixedHeight(60);
-    years->addWidget(caption(QStringLiteral("Note"), IB_Memo2));
+    years->addWidget(f.caption(QStringLiteral("Note"), IB_Memo2));
     years->addWidget(IB_Memo2);
     GrigliaAnni = new controls::DbGrid(DsDett);
     GrigliaAnni->setObjectName(QStringLiteral("GrigliaAnni"));

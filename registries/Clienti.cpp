@@ -3,8 +3,7 @@
 #include "app/Master.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
-
-#include <QGridLayout>
+#include "controls/FormBuilder.h"
 
 namespace registries {
 
@@ -81,31 +80,31 @@ void TfrmClienti::buildDataset() {
 }
 
 void TfrmClienti::buildDetails() {
-    QGridLayout* identity = bandGrid(addBand(detailsLayout(), 114));
-    IB_Edit1 = edit(QStringLiteral("NOMINATIVO"));
+    controls::FormBuilder& f = details();
+    f.addBand(114);
+    IB_Edit1 = f.edit(QStringLiteral("NOMINATIVO"));
     IB_Edit1->setObjectName(QStringLiteral("IB_Edit1"));
     IB_Edit1->setMinimumWidth(298);
-    addLine(identity, {{QStringLiteral("Nominativo"), IB_Edit1, 1},
-                       {QStringLiteral("Sigla"), edit(QStringLiteral("SIGLA"), 105)}});
-    addLine(identity, {{QStringLiteral("Indirizzo"), edit(QStringLiteral("INDIRIZZO")), 1}});
-    addLine(identity,
-            {{QStringLiteral("Comune"), edit(QStringLiteral("COMUNE"), 290)},
-             {QStringLiteral("CAP"), edit(QStringLiteral("CAP"), 68)},
-             {QStringLiteral("Prov."), edit(QStringLiteral("SIGLAPROVINCIA"), 32)}},
-            true);
-    addLine(identity,
-            {{QStringLiteral("Codice Fiscale / P.IVA"), edit(QStringLiteral("CODFISCPIVA"), 270)},
-             {QString(), nullptr},
-             {QString(), attivoBox()}},
-            true);
+    f.addLine({{QStringLiteral("Nominativo"), IB_Edit1, 1},
+               {QStringLiteral("Sigla"), f.edit(QStringLiteral("SIGLA"), 105)}});
+    f.addLine({{QStringLiteral("Indirizzo"), f.edit(QStringLiteral("INDIRIZZO")), 1}});
+    f.addLine({{QStringLiteral("Comune"), f.edit(QStringLiteral("COMUNE"), 290)},
+               {QStringLiteral("CAP"), f.edit(QStringLiteral("CAP"), 68)},
+               {QStringLiteral("Prov."), f.edit(QStringLiteral("SIGLAPROVINCIA"), 32)}},
+              true);
+    f.addLine(
+        {{QStringLiteral("Codice Fiscale / P.IVA"), f.edit(QStringLiteral("CODFISCPIVA"), 270)},
+         {QString(), nullptr},
+         {QString(), attivoBox()}},
+        true);
 
-    QGridLayout* contacts = bandGrid(addBand(detailsLayout(), 119));
-    addLine(contacts, {{QStringLiteral("Tel. 1"), edit(QStringLiteral("TELEFONO1")), 1},
-                       {QStringLiteral("Tel. 2"), edit(QStringLiteral("TELEFONO2")), 1}});
-    addLine(contacts, {{QStringLiteral("Tel. 3"), edit(QStringLiteral("TELEFONO3")), 1},
-                       {QStringLiteral("Fax"), edit(QStringLiteral("FAX")), 1}});
-    addLine(contacts, {{QStringLiteral("E-mail"), edit(QStringLiteral("EMAIL")), 1}});
-    addLine(contacts, {{QStringLiteral("Riferimento"), edit(QStringLiteral("RIFERIMENTO")), 1}});
+    f.addBand(119);
+    f.addLine({{QStringLiteral("Tel. 1"), f.edit(QStringLiteral("TELEFONO1")), 1},
+               {QStringLiteral("Tel. 2"), f.edit(QStringLiteral("TELEFONO2")), 1}});
+    f.addLine({{QStringLiteral("Tel. 3"), f.edit(QStringLiteral("TELEFONO3")), 1},
+               {QStringLiteral("Fax"), f.edit(QStringLiteral("FAX")), 1}});
+    f.addLine({{QStringLiteral("E-mail"), f.edit(QStringLiteral("EMAIL")), 1}});
+    f.addLine({{QStringLiteral("Riferimento"), f.edit(QStringLiteral("RIFERIMENTO")), 1}});
 
     addNotesBand();
 }

@@ -3,8 +3,7 @@
 #include "app/Master.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
-
-#include <QGridLayout>
+#include "controls/FormBuilder.h"
 
 namespace registries {
 
@@ -79,31 +78,31 @@ void TfrmFornitori::buildDataset() {
 }
 
 void TfrmFornitori::buildDetails() {
-    QGridLayout* identity = bandGrid(addBand(detailsLayout(), 141));
-    IB_Edit1 = edit(QStringLiteral("RAGIONESOCIALE"));
+    controls::FormBuilder& f = details();
+    f.addBand(141);
+    IB_Edit1 = f.edit(QStringLiteral("RAGIONESOCIALE"));
     IB_Edit1->setObjectName(QStringLiteral("IB_Edit1"));
     IB_Edit1->setMinimumWidth(297);
-    addLine(identity, {{QStringLiteral("Rag. Soc."), IB_Edit1, 1},
-                       {QStringLiteral("Sigla"), edit(QStringLiteral("SIGLA"), 105)}});
-    addLine(identity, {{QStringLiteral("Indirizzo"), edit(QStringLiteral("INDIRIZZO")), 1}});
-    addLine(identity,
-            {{QStringLiteral("Comune"), edit(QStringLiteral("COMUNE"), 290)},
-             {QStringLiteral("CAP"), edit(QStringLiteral("CAP"), 68)},
-             {QStringLiteral("Prov."), edit(QStringLiteral("SIGLAPROVINCIA"), 32)}},
-            true);
-    addLine(identity,
-            {{QStringLiteral("Codice Fiscale / P.IVA"), edit(QStringLiteral("CODFISCPIVA"), 270)},
-             {QString(), nullptr},
-             {QString(), attivoBox()}},
-            true);
-    addLine(identity, {{QStringLiteral("Riferimento"), edit(QStringLiteral("RIFERIMENTO"), 333)}});
+    f.addLine({{QStringLiteral("Rag. Soc."), IB_Edit1, 1},
+               {QStringLiteral("Sigla"), f.edit(QStringLiteral("SIGLA"), 105)}});
+    f.addLine({{QStringLiteral("Indirizzo"), f.edit(QStringLiteral("INDIRIZZO")), 1}});
+    f.addLine({{QStringLiteral("Comune"), f.edit(QStringLiteral("COMUNE"), 290)},
+               {QStringLiteral("CAP"), f.edit(QStringLiteral("CAP"), 68)},
+               {QStringLiteral("Prov."), f.edit(QStringLiteral("SIGLAPROVINCIA"), 32)}},
+              true);
+    f.addLine(
+        {{QStringLiteral("Codice Fiscale / P.IVA"), f.edit(QStringLiteral("CODFISCPIVA"), 270)},
+         {QString(), nullptr},
+         {QString(), attivoBox()}},
+        true);
+    f.addLine({{QStringLiteral("Riferimento"), f.edit(QStringLiteral("RIFERIMENTO"), 333)}});
 
-    QGridLayout* contacts = bandGrid(addBand(detailsLayout(), 87));
-    addLine(contacts, {{QStringLiteral("Tel. 1"), edit(QStringLiteral("TELEFONO1")), 1},
-                       {QStringLiteral("Tel. 2"), edit(QStringLiteral("TELEFONO2")), 1}});
-    addLine(contacts, {{QStringLiteral("Tel. 3"), edit(QStringLiteral("TELEFONO3")), 1},
-                       {QStringLiteral("Fax"), edit(QStringLiteral("FAX")), 1}});
-    addLine(contacts, {{QStringLiteral("E-mail"), edit(QStringLiteral("EMAIL")), 1}});
+    f.addBand(87);
+    f.addLine({{QStringLiteral("Tel. 1"), f.edit(QStringLiteral("TELEFONO1")), 1},
+               {QStringLiteral("Tel. 2"), f.edit(QStringLiteral("TELEFONO2")), 1}});
+    f.addLine({{QStringLiteral("Tel. 3"), f.edit(QStringLiteral("TELEFONO3")), 1},
+               {QStringLiteral("Fax"), f.edit(QStringLiteral("FAX")), 1}});
+    f.addLine({{QStringLiteral("E-mail"), f.edit(QStringLiteral("EMAIL")), 1}});
 
     addNotesBand();
 }

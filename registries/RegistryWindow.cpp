@@ -2,12 +2,14 @@
 
 #include "app/Master.h"
 #include "app/Settings.h"
+#include "controls/Commands.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
 #include "controls/DbMemo.h"
+#include "controls/FormBuilder.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
 
@@ -15,7 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -230,6 +231,7 @@ void RegistryWindow::buildFull() {
     m_details = new QVBoxLayout(tsDettagli);
     m_details->setContentsMargins(0, 0, 0, 0);
     m_details->setSpacing(2);
+    m_form = std::make_unique<controls::FormBuilder>(tsDettagli, Ds);
     PageControl1->addTab(tsDettagli, QStringLiteral("&Dettagli"));
 
     auto* corner = new QWidget(PageControl1);
@@ -246,12 +248,8 @@ void RegistryWindow::buildFull() {
     qryStampa->setObjectName(QStringLiteral("qryStampa"));
 
     // The list key the hint line names beside the F-keys of the actions.
-    auto* refresh = actAggiorna =
-        new QAction(controls::commandIcon(Command::Refresh), QStringLiteral("Aggiorna"), this);
+    auto* refresh = actAggiorna = controls::makeCommandAction(Command::Refresh, this);
     refresh->setObjectName(QStringLiteral("actAggiorna"));
-    refresh->setShortcut(QKeySequence(Qt::Key_F7));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    refresh->setEnabled(false);
     addAction(refresh);
     connect(refresh, &QAction::triggered, Ds, [this] { Ds->execute(Command::Refresh); });
     connect(Ds, &controls::DataSource::commandsChanged, refresh,
@@ -339,7 +337,6 @@ void RegistryWindow::buildCompact() {
     auto* label = new QLabel(m_design.editCaption, top);
     label->setObjectName(QStringLiteral("lblEdit"));
     label->setBuddy(IB_Edit1);
-    m_captions.append({Ds, QString(), m_design.editCaption});
     topLayout->addWidget(label);
     topLayout->addWidget(IB_Edit1);
     column->addWidget(top);
@@ -366,9 +363,7 @@ void RegistryWindow::setMainDataset(data::Dataset* dataset) {
         connect(dataset, &data::Dataset::criteriaChanged, this, &RegistryWindow::updateFiltro);
     } else {
         IB_Edit1->bind(Ds, m_design.editColumn);
-        for (Captioned& c : m_captions)
-            if (c.column.isEmpty())
-                c.column = m_design.editColumn.trimmed().toUpper();
+        Ds->setFieldCaption(m_design.editColumn, m_design.editCaption);
         IB_Grid1->setDesignedColumns({m_design.editColumn});
         IB_Grid1->setStretchColumn(m_design.editColumn);
     }
@@ -392,131 +387,40 @@ void RegistryWindow::attachMemo(controls::DbMemo* memo) {
     connect(memo, &controls::DbMemo::exited, this, [this, memo] { IB_Memo1Exit(memo); });
 }
 
-QFrame* RegistryWindow::addBand(QVBoxLayout* page, int height) {
-    auto* band = new QFrame;
-    band->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    if (height > 0)
-        band->setFixedHeight(height);
-    page->addWidget(band, height > 0 ? 0 : 1);
-    return band;
-}
-
-QGridLayout* RegistryWindow::bandGrid(QFrame* band) {
-    auto* grid = new QGridLayout(band);
-    grid->setContentsMargins(4, 3, 4, 3);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(3);
-    grid->setColumnStretch(1, 1);
-    return grid;
-}
-
-void RegistryWindow::addLine(QGridLayout* grid, const QList<Cell>& cells, bool ownColumn) {
-    const int row = grid->count() == 0 ? 0 : grid->rowCount();
-    auto* line = new QHBoxLayout;
-    line->setSpacing(4);
-    bool stretched = false;
-    for (int i = 0; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
-        if (!c.field) {
-            line->addStretch(1);
-            stretched = true;
-            continue;
-        }
-        if (!c.caption.isEmpty()) {
-            QLabel* label = caption(c.caption, c.field);
-            if (i == 0 && !ownColumn)
-                grid->addWidget(label, row, 0);
-            else
-                line->addWidget(label);
-        }
-        line->addWidget(c.field, c.stretch);
-        stretched = stretched || c.stretch > 0;
-    }
-    if (!stretched)
-        line->addStretch(1);
-    if (ownColumn)
-        grid->addLayout(line, row, 0, 1, 2);
-    else
-        grid->addLayout(line, row, 1);
-}
-
-QLabel* RegistryWindow::caption(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    if (buddy) {
-        label->setBuddy(buddy);
-        noteCaption(buddy, text);
-    }
-    return label;
-}
-
-void RegistryWindow::noteCaption(QWidget* field, const QString& caption) {
-    controls::FieldLink* link = nullptr;
-    if (auto* e = qobject_cast<controls::DbEdit*>(field))
-        link = e->link();
-    else if (auto* m = qobject_cast<controls::DbMemo*>(field))
-        link = m->link();
-    else if (auto* c = qobject_cast<controls::DbCheckBox*>(field))
-        link = c->link();
-    if (!link || !link->source() || link->column().isEmpty())
-        return;
-    QString text = caption;
-    text.remove(QLatin1Char('&'));
-    while (text.endsWith(QLatin1Char('?')) || text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    m_captions.append({link->source(), link->column(), text.trimmed()});
-}
-
 // The datasets' own messages (a value they cannot read) name the column by
 // its display label: the caption shown on the window, where no label was
 // designed.
 void RegistryWindow::applyCaptions() {
-    for (const Captioned& c : m_captions) {
-        data::Dataset* ds = c.source ? c.source->dataset() : nullptr;
-        if (ds && ds->displayLabel(c.column) == c.column)
-            ds->setDisplayLabels({c.column + QLatin1Char('=') + c.caption});
-    }
+    for (const controls::DataSource* source : findChildren<controls::DataSource*>())
+        source->applyCaptionsAsLabels();
 }
 
 QString RegistryWindow::fieldCaption(const data::Dataset* dataset, const QString& column) const {
+    for (const controls::DataSource* source : findChildren<controls::DataSource*>()) {
+        if (source->dataset() != dataset)
+            continue;
+        const QString caption = source->fieldCaption(column);
+        if (!caption.isEmpty())
+            return caption;
+    }
     const QString name = column.trimmed().toUpper();
-    for (const Captioned& c : m_captions)
-        if (c.source && c.source->dataset() == dataset && c.column == name)
-            return c.caption;
     return dataset ? dataset->displayLabel(name) : name;
 }
 
-controls::DbEdit* RegistryWindow::edit(const QString& column, int width,
-                                       controls::DataSource* source) {
-    auto* e = new controls::DbEdit(source ? source : Ds, column);
-    e->setObjectName(QStringLiteral("e") + column);
-    if (width > 0)
-        e->setFixedWidth(width);
-    return e;
-}
-
-controls::DbCheckBox* RegistryWindow::flagBox(const QString& text, const QString& column,
-                                              controls::DataSource* source) {
-    auto* box = new controls::DbCheckBox(text, source ? source : Ds, column);
-    box->setObjectName(QStringLiteral("chk") + column);
-    noteCaption(box, text);
-    return box;
-}
-
 controls::DbCheckBox* RegistryWindow::attivoBox() {
-    auto* box = flagBox(QStringLiteral("Attivo?"), QStringLiteral("ATTIVO"));
+    controls::DbCheckBox* box =
+        m_form->checkBox(QStringLiteral("Attivo?"), QStringLiteral("ATTIVO"));
     box->setFont(arial(16, true));
     box->setKeepOwnColor(true);
     return box;
 }
 
 void RegistryWindow::addNotesBand() {
-    QGridLayout* notes = bandGrid(addBand(m_details, 0));
-    addLine(notes, {{QStringLiteral("Note brevi"), edit(QStringLiteral("NOTEBREVI")), 1}});
-    IB_Memo1 = new controls::DbMemo(Ds, QStringLiteral("NOTE"));
+    m_form->addBand(0);
+    m_form->addLine({{QStringLiteral("Note brevi"), m_form->edit(QStringLiteral("NOTEBREVI")), 1}});
+    IB_Memo1 = m_form->memo(QStringLiteral("NOTE"));
     IB_Memo1->setObjectName(QStringLiteral("IB_Memo1"));
-    notes->addWidget(caption(QStringLiteral("Note estese"), IB_Memo1), 1, 0, 1, 2);
-    notes->addWidget(IB_Memo1, 2, 0, 1, 2);
-    notes->setRowStretch(2, 1);
+    m_form->addStacked(QStringLiteral("Note estese"), IB_Memo1, 1);
     attachMemo(IB_Memo1);
 }
 

@@ -16,7 +16,8 @@
 //    and the list grid below; nothing else.
 //
 // A subclass builds its dataset, binds it with setMainDataset(), fills the
-// details page (full shape) and ends its constructor with FormCreate(). The
+// details page (full shape) through details(), the same form builder any
+// bound panel uses, and ends its constructor with FormCreate(). The
 // main window wraps the widget in an MDI child that frees itself on close.
 //
 // Owner and thread: a widget of the user-interface thread; the main window
@@ -31,10 +32,10 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QFrame;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -52,6 +53,7 @@ class DbMemo;
 class DbNavigationBar;
 class DbSearchBar;
 class DbUpdateBar;
+class FormBuilder;
 class IncSearch;
 } // namespace controls
 
@@ -178,36 +180,17 @@ protected:
     // Makes a memo save its row when left (IB_Memo1 is attached already).
     void attachMemo(controls::DbMemo* memo);
 
-    // Building the details page: a band of fixed height (0: the rest), its
-    // grid of captions and fields, and bound controls.
-    QFrame* addBand(QVBoxLayout* page, int height);
-    QGridLayout* bandGrid(QFrame* band);
-    // One line of a band: the first caption in the captions' column, then the
-    // fields (each after its own caption, if any) side by side. A cell
-    // without a field is a gap that takes the spare width. A line too wide
-    // for the column starts at the band's left edge instead (ownColumn).
-    struct Cell {
-        QString caption;
-        QWidget* field = nullptr;
-        int stretch = 0;
-    };
-    void addLine(QGridLayout* grid, const QList<Cell>& cells, bool ownColumn = false);
-    // A caption; with a bound control as its buddy it names the control's
-    // column in the window's messages.
-    QLabel* caption(const QString& text, QWidget* buddy = nullptr);
+    // The builder of the details page (full shape): bands stacked on the
+    // page, bound to Ds unless a control names another source.
+    controls::FormBuilder& details() { return *m_form; }
     // The caption the window shows for a column of one of its datasets, else
     // the column's display label.
     QString fieldCaption(const data::Dataset* dataset, const QString& column) const;
-    controls::DbEdit* edit(const QString& column, int width = -1,
-                           controls::DataSource* source = nullptr);
-    controls::DbCheckBox* flagBox(const QString& text, const QString& column,
-                                  controls::DataSource* source = nullptr);
     // "Attivo?": bold, larger, in its own colour whatever the state.
     controls::DbCheckBox* attivoBox();
     // The last band of a details page: "Note brevi" and, under its caption,
     // the long-notes memo IB_Memo1 filling the rest.
     void addNotesBand();
-    QVBoxLayout* detailsLayout() const { return m_details; }
     // The row beside the body panel (the lot window adds its side panel).
     QHBoxLayout* bodyLayout() const { return m_body; }
 
@@ -232,12 +215,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Captioned {
-        QPointer<controls::DataSource> source;
-        QString column;
-        QString caption;
-    };
-    void noteCaption(QWidget* field, const QString& caption);
     void applyCaptions();
     // The message for a value the engine refused, empty when the error is
     // not such a refusal.
@@ -264,7 +241,7 @@ private:
     QVBoxLayout* m_details = nullptr;
     QHBoxLayout* m_body = nullptr;
     QList<controls::DbMemo*> m_memos;
-    QList<Captioned> m_captions;
+    std::unique_ptr<controls::FormBuilder> m_form;
     Qt::FocusReason m_memoExitReason = Qt::OtherFocusReason;
     int m_programFocus = 0;
     // True while the main window is closing: the children are then asked and

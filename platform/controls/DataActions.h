@@ -2,10 +2,9 @@
 
 // The key actions of a data window: F2 "Edita", F3 "Nuovo", F4 "Elimina",
 // F5 "Aggiorna", F6 "Cancella" and, where searching is offered, F8 "Search",
-// each with its hint, on one data source. They are added to the window (so
-// the keys work wherever the focus is inside it) and enabled from the
-// dataset's state: they start disabled. A second set with Shift serves a
-// second data source of the same window.
+// each with its hint (the rows of commandInfo), on one data source. They are added to the window
+// (so the keys work wherever the focus is inside it) and enabled from the dataset's state: they
+// start disabled. A second set with Shift serves a second data source of the same window.
 
 #include "DataSource.h"
 
@@ -33,8 +32,7 @@ public:
     QList<QAction*> actions() const;
 
 private:
-    QAction* make(DataSource::Command command, const QString& caption, const QString& hint,
-                  Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget* owner);
+    QAction* make(DataSource::Command command, Qt::KeyboardModifiers modifiers, QWidget* owner);
     void update();
 
     QPointer<DataSource> m_source;

@@ -4,8 +4,10 @@
 // prior, next, last), update (edit, insert, delete, save, cancel, refresh
 // all) and search (search, count). Each bar is bound to its own data source,
 // never to that of the focused control, and enables its buttons from the
-// dataset's state.
+// dataset's state. Each button shows its command's picture and hint
+// (commandInfo).
 
+#include "Commands.h"
 #include "DataSource.h"
 
 #include <QList>
@@ -15,10 +17,6 @@
 class QToolButton;
 
 namespace controls {
-
-// The pictures of the bars' buttons, drawn here so that they look the same
-// on every platform.
-QIcon commandIcon(DataSource::Command command);
 
 class DataBar : public QWidget {
     Q_OBJECT

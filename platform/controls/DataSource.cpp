@@ -86,6 +86,30 @@ void DataSource::setStateColors(const StateColors& colors) {
     emit colorsChanged();
 }
 
+void DataSource::setFieldCaption(const QString& column, const QString& caption) {
+    const QString name = column.trimmed().toUpper();
+    QString text = caption;
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('?')) || text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    text = text.trimmed();
+    if (name.isEmpty() || text.isEmpty() || m_captions.contains(name))
+        return;
+    m_captions.insert(name, text);
+}
+
+QString DataSource::fieldCaption(const QString& column) const {
+    return m_captions.value(column.trimmed().toUpper());
+}
+
+void DataSource::applyCaptionsAsLabels() const {
+    if (!m_dataset)
+        return;
+    for (auto it = m_captions.cbegin(); it != m_captions.cend(); ++it)
+        if (m_dataset->displayLabel(it.key()) == it.key())
+            m_dataset->setDisplayLabels({it.key() + QLatin1Char('=') + it.value()});
+}
+
 bool DataSource::isEnabled(Command command) const {
     if (!m_dataset || !m_dataset->isOpen())
         return false;

@@ -14,6 +14,7 @@
 #include "data/Dataset.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -76,6 +77,18 @@ public:
     void setStateColors(const StateColors& colors);
     const StateColors& stateColors() const { return m_colors; }
 
+    // The caption a form shows for a column, so that messages name the
+    // field as the user sees it. Accelerator marks and a trailing "?" or ":"
+    // are dropped; the first caption given to a column holds (a column shown
+    // twice is named by its first caption).
+    void setFieldCaption(const QString& column, const QString& caption);
+    // Empty when no form gave the column a caption.
+    QString fieldCaption(const QString& column) const;
+    // Makes the captions the dataset's display labels where it has none of
+    // its own, so that its own messages (a value it cannot read) name the
+    // field as shown.
+    void applyCaptionsAsLabels() const;
+
     bool isEnabled(Command command) const;
     // Carries the command out; false when it was not available or failed.
     bool execute(Command command);
@@ -94,6 +107,7 @@ private:
     bool m_autoInsert = false;
     bool m_colorScheme = true;
     StateColors m_colors;
+    QHash<QString, QString> m_captions; // column -> caption
 };
 
 } // namespace controls
