@@ -1,6 +1,7 @@
 #include "DbGrid.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace controls {
@@ -225,6 +226,28 @@ bool DbGrid::loadLayout(const QString& path) {
 
 bool DbGrid::saveLayout(const QString& path) const {
     return writeGridLayout(path, columnList());
+}
+
+QString DbGrid::readFailedText() {
+    return QStringLiteral("Elenco non disponibile o incompleto: la lettura dall'archivio non è "
+                          "riuscita.");
+}
+
+void DbGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    const data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    if (!ds || !ds->readFailed())
+        return;
+    QPainter p(viewport());
+    const QRect box = viewport()->rect().adjusted(8, 8, -8, -8);
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    const QRect text =
+        p.boundingRect(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, readFailedText());
+    p.fillRect(text.adjusted(-6, -4, 6, 4), QColor(255, 255, 225));
+    p.setPen(QColor(160, 0, 0));
+    p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, readFailedText());
 }
 
 void DbGrid::syncSelection() {

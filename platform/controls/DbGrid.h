@@ -60,7 +60,12 @@ public:
     // typed, however unfinished.
     void keyboardSearch(const QString&) override {}
 
+    // Shown over the rows when the list could not be read whole: an empty
+    // or short list must not look like the archive's contents.
+    static QString readFailedText();
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 

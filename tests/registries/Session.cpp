@@ -21,7 +21,8 @@ void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-Session::Session(const QStringList& setup, const QByteArray& ini) {
+Session::Session(const QStringList& setup, const QByteArray& ini,
+                 const std::function<void(const QString& path)>& beforeStart) {
     if (!setup.isEmpty()) {
         db::Connection c;
         c.open(m_archive.params());
@@ -36,6 +37,8 @@ Session::Session(const QStringList& setup, const QByteArray& ini) {
         if (f.open(QIODevice::WriteOnly))
             f.write(ini);
     }
+    if (beforeStart)
+        beforeStart(m_archive.path());
     registries::registerWindows();
     m_master = std::make_unique<app::TfrmMaster>();
     m_master->show();

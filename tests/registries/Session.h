@@ -12,6 +12,7 @@
 #include "controls/MessageBox.h"
 
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace regtest {
@@ -30,7 +31,10 @@ class Session {
 public:
     // setup: statements run on the archive before the program starts; ini:
     // the settings file to start with (none when empty).
-    explicit Session(const QStringList& setup = {}, const QByteArray& ini = {});
+    // beforeStart: runs on the archive's file, closed, just before the
+    // program starts (to damage it, say).
+    explicit Session(const QStringList& setup = {}, const QByteArray& ini = {},
+                     const std::function<void(const QString& path)>& beforeStart = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -5,6 +5,7 @@
 
 #include "Session.h"
 
+#include "app/ArchiveErrors.h"
 #include "app/Settings.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
@@ -774,6 +775,53 @@ private slots:
                      .toLongLong(),
                  qint64(2));
         QVERIFY(s.spy().shown().isEmpty());
+    }
+
+    void aListTheArchiveCannotReadIsNotShownEmpty() {
+        // The customers' list of data pages is wiped: the program starts, the
+        // customers cannot be read.
+        auto damage = [](const QString& path) {
+            db::ConnectParams p;
+            p.database = path;
+            qint64 pageSize = 0, page = 0;
+            {
+                db::Connection c;
+                c.open(p);
+                db::Transaction t(c);
+                pageSize = db::queryAll(t, "SELECT MON$PAGE_SIZE FROM MON$DATABASE")
+                               .value(0)
+                               .value(0)
+                               .toLongLong();
+                page = db::queryAll(t, "SELECT P.RDB$PAGE_NUMBER FROM RDB$PAGES P JOIN "
+                                       "RDB$RELATIONS R ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                                       "WHERE R.RDB$RELATION_NAME = 'CLIENTI' AND "
+                                       "P.RDB$PAGE_TYPE = 4")
+                           .value(0)
+                           .value(0)
+                           .toLongLong();
+                t.commit();
+            }
+            QFile f(path);
+            if (f.open(QIODevice::ReadWrite) && f.seek(page * pageSize))
+                f.write(QByteArray(int(pageSize), '\0'));
+        };
+        regtest::Session s({}, {}, damage);
+        QVERIFY(s.spy().texts().isEmpty());
+        auto* w = s.open<registries::TfrmClienti>(app::ChildKind::Clienti);
+        QVERIFY(w);
+        QCOMPARE(s.spy().texts().size(), 1);
+        QVERIFY2(s.spy().texts().first().endsWith(app::restoreAdvice()),
+                 qPrintable(s.spy().texts().first()));
+        QVERIFY(w->mainDataset()->readFailed());
+        QCOMPARE(w->Griglia->model()->rowCount(), 0);
+        // The grid says so instead of looking like "no customers".
+        QImage shot(w->Griglia->viewport()->size(), QImage::Format_RGB32);
+        w->Griglia->viewport()->render(&shot);
+        bool red = false;
+        for (int y = 0; y < shot.height() && !red; ++y)
+            for (int x = 0; x < shot.width() && !red; ++x)
+                red = shot.pixelColor(x, y) == QColor(160, 0, 0);
+        QVERIFY(red);
     }
 
     void layoutFileRoundTrip() {
