@@ -626,47 +626,41 @@ bool Dataset::readRows(int count, bool backward, std::vector<Record>& got, bool&
 }
 
 int Dataset::fetchMore(int count) {
-    if (count <= 0 || m_rows.complete())
-        return 0;
-    std::vector<Record> got;
-    bool ended = false;
-    readRows(count, false, got, ended);
-    const int added = int(got.size());
-    if (added > 0) {
-        m_headLast = orderValues(got.back());
-        const int first = m_rows.headSize();
-        if (!m_quiet)
-            emit rowsAboutToBeInserted(first, first + added - 1);
-        m_rows.appendHead(std::move(got));
-        shiftCurrent(first, added);
-        if (!m_quiet)
-            emit rowsInserted(first, first + added - 1);
-    }
-    // Bounded by the tail when there is one: the two readings met.
-    if (ended)
-        m_rows.setComplete();
-    return added;
+    return readInto(count, false);
 }
 
 int Dataset::fetchBackward(int count) {
+    return readInto(count, m_keyset);
+}
+
+// Reads rows into the gap: forwards after the head, or backwards before the
+// tail (opening the tail at the last row when there is none yet).
+int Dataset::readInto(int count, bool backward) {
     if (count <= 0 || m_rows.complete())
         return 0;
-    if (!m_keyset)
-        return fetchMore(count);
     std::vector<Record> got;
     bool ended = false;
-    readRows(count, true, got, ended);
+    readRows(count, backward, got, ended);
     const int added = int(got.size());
     if (added > 0) {
-        m_tailFirst = orderValues(got.back());
-        const int first = m_rows.hasGap() ? m_rows.gapAt() : m_rows.size();
+        int first = m_rows.headSize();
+        if (backward) {
+            m_tailFirst = orderValues(got.back());
+            first = m_rows.hasGap() ? m_rows.gapAt() : m_rows.size();
+        } else {
+            m_headLast = orderValues(got.back());
+        }
         if (!m_quiet)
             emit rowsAboutToBeInserted(first, first + added - 1);
-        m_rows.prependTail(std::move(got));
+        if (backward)
+            m_rows.prependTail(std::move(got));
+        else
+            m_rows.appendHead(std::move(got));
         shiftCurrent(first, added);
         if (!m_quiet)
             emit rowsInserted(first, first + added - 1);
     }
+    // Bounded by the other reading when there is one: the two met.
     if (ended)
         m_rows.setComplete();
     return added;

@@ -342,6 +342,7 @@ private:
     void bindRun(db::Statement& st, const Bindings& bindings) const;
     bool openReader(bool backward, bool quiet = false);
     bool readRows(int count, bool backward, std::vector<Record>& got, bool& ended);
+    int readInto(int count, bool backward);
     QVariantList orderValues(const Record& record) const;
     bool seenPosted(const Record& record, const QList<int>& keyCols);
     void shiftCurrent(int from, int count);
