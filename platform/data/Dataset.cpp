@@ -250,6 +250,7 @@ void Dataset::discardRows() {
     m_rows.clear();
     m_headLast.clear();
     m_tailFirst.clear();
+    m_tailLast.clear();
     m_postedKeys.clear();
     m_recordCount.reset();
     m_current = -1;
@@ -267,19 +268,39 @@ QVariantList Dataset::orderValues(const Record& record) const {
 // Opens a cursor in a new read-only transaction: from the first row (or
 // after the head) reading forwards, or from the last row (or before the
 // tail) reading backwards.
-bool Dataset::openReader(bool backward, bool quiet) {
+// Opens a cursor in a new read-only transaction for one way of reading:
+// after the head (into the gap, or on to the end), backwards before the tail
+// (from the last row when there is no tail), or forwards after the tail. A
+// row sought opens a new tail forwards from `seek`.
+bool Dataset::openReader(ReadMode mode, bool quiet, const Seek* seek) {
     releaseReader();
     SelectSpec spec = baseSpec(false);
-    spec.reversed = backward;
+    spec.reversed = mode == ReadMode::TailBackward;
     if (m_keyset) {
-        spec.keyset.after = m_headLast;
-        spec.keyset.before = m_tailFirst;
+        switch (mode) {
+        case ReadMode::Head:
+        case ReadMode::TailBackward:
+            spec.keyset.after = m_headLast;
+            spec.keyset.before = m_rows.hasGap() ? m_tailFirst : QVariantList();
+            break;
+        case ReadMode::TailForward:
+            if (seek) {
+                spec.keyset.after = m_headLast;
+                spec.keyset.from = seek->from;
+                spec.conditions << seek->conditions;
+                spec.bindings << seek->bindings;
+            } else {
+                spec.keyset.after = m_tailLast;
+            }
+            break;
+        }
     }
     const SqlText text = composeSelect(spec);
     try {
         m_reader.open(
             m_parts.ok ? text.sql : m_sql, [&](db::Statement& st) { bindRun(st, text.bindings); },
-            backward);
+            spec.reversed);
+        m_readMode = mode;
         return true;
     } catch (const db::Error& e) {
         if (!quiet) {
@@ -404,16 +425,16 @@ bool Dataset::run(const Bookmark* target) {
     if (linked && !masterHasRow()) {
         m_rows.setComplete();
     } else if (!m_sqlChanged && !m_columns.empty()) {
-        if (!openReader(false)) {
+        if (!openReader(ReadMode::Head)) {
             discardRows();
             return false;
         }
-    } else if (openReader(false, true)) {
+    } else if (openReader(ReadMode::Head, true)) {
         const QString ran = composeSelect(baseSpec(false)).sql;
         adoptColumns(m_reader.layout().columns);
         resolveOrder();
         // The names taken for columns were not all plain columns.
-        if (composeSelect(baseSpec(false)).sql != ran && !openReader(false)) {
+        if (composeSelect(baseSpec(false)).sql != ran && !openReader(ReadMode::Head)) {
             discardRows();
             return false;
         }
@@ -423,7 +444,7 @@ bool Dataset::run(const Bookmark* target) {
         if (!probe())
             return false;
         resolveOrder();
-        if (!openReader(false)) {
+        if (!openReader(ReadMode::Head)) {
             discardRows();
             return false;
         }
@@ -452,6 +473,8 @@ bool Dataset::run(const Bookmark* target) {
                 cols.append(columnIndex(c));
             if (!cols.contains(-1) && target->fromEnd >= 0)
                 row = findFromEnd(cols, target->key, target->fromEnd);
+            if (!cols.contains(-1) && row < 0 && target->fromEnd < 0)
+                row = seekRow(*target, cols);
             if (!cols.contains(-1) && row < 0)
                 row = findRow(cols, target->key);
         } else {
@@ -604,10 +627,11 @@ void Dataset::shiftCurrent(int from, int count) {
         m_savedCurrent += count;
 }
 
-// Reads up to `count` rows in one direction; false when the read failed.
-bool Dataset::readRows(int count, bool backward, std::vector<Record>& got, bool& ended) {
-    if (!m_reader.isOpen() || m_reader.isBackward() != backward) {
-        if ((!m_keyset && !m_reader.isOpen()) || !openReader(backward))
+// Reads up to `count` rows one way; false when the read failed.
+bool Dataset::readRows(int count, ReadMode mode, std::vector<Record>& got, bool& ended) {
+    if (!m_reader.isOpen() || m_readMode != mode) {
+        // A list that cannot be continued by key is read in one go.
+        if ((!m_keyset && !m_reader.isOpen()) || !openReader(mode))
             return false;
     }
     QList<int> keyCols;
@@ -626,50 +650,147 @@ bool Dataset::readRows(int count, bool backward, std::vector<Record>& got, bool&
 }
 
 int Dataset::fetchMore(int count) {
-    return readInto(count, false);
+    return readInto(count, m_rows.hasGap() && !m_rows.tailToEnd() ? ReadMode::TailForward
+                                                                  : ReadMode::Head);
+}
+
+int Dataset::fetchIntoGap(int count) {
+    return readInto(count, ReadMode::Head);
 }
 
 int Dataset::fetchBackward(int count) {
-    return readInto(count, m_keyset);
+    return readInto(count, m_keyset ? ReadMode::TailBackward : ReadMode::Head);
 }
 
-// Reads rows into the gap: forwards after the head, or backwards before the
-// tail (opening the tail at the last row when there is none yet).
-int Dataset::readInto(int count, bool backward) {
+// The head and the tail met: one run of rows, whole when the tail reached
+// the end; otherwise the list goes on after the tail's last row.
+void Dataset::joinTail() {
+    if (!m_rows.tailToEnd())
+        m_headLast = m_tailLast;
+    m_rows.closeGap();
+    m_tailFirst.clear();
+    m_tailLast.clear();
+}
+
+int Dataset::readInto(int count, ReadMode mode) {
     if (count <= 0 || m_rows.complete())
         return 0;
     std::vector<Record> got;
     bool ended = false;
-    readRows(count, backward, got, ended);
+    readRows(count, mode, got, ended);
     const int added = int(got.size());
     if (added > 0) {
+        const bool newTail = !m_rows.hasGap();
         int first = m_rows.headSize();
-        if (backward) {
-            m_tailFirst = orderValues(got.back());
-            first = m_rows.hasGap() ? m_rows.gapAt() : m_rows.size();
-        } else {
+        switch (mode) {
+        case ReadMode::Head:
             m_headLast = orderValues(got.back());
+            break;
+        case ReadMode::TailBackward:
+            first = newTail ? m_rows.size() : m_rows.gapAt();
+            m_tailFirst = orderValues(got.back());
+            if (newTail)
+                m_tailLast = orderValues(got.front());
+            break;
+        case ReadMode::TailForward:
+            first = m_rows.size();
+            if (newTail)
+                m_tailFirst = orderValues(got.front());
+            m_tailLast = orderValues(got.back());
+            break;
         }
         if (!m_quiet)
             emit rowsAboutToBeInserted(first, first + added - 1);
-        if (backward)
+        if (mode == ReadMode::Head)
+            m_rows.appendHead(std::move(got));
+        else if (mode == ReadMode::TailBackward)
             m_rows.prependTail(std::move(got));
         else
-            m_rows.appendHead(std::move(got));
+            m_rows.appendTail(std::move(got));
         shiftCurrent(first, added);
         if (!m_quiet)
             emit rowsInserted(first, first + added - 1);
     }
-    // Bounded by the other reading when there is one: the two met.
-    if (ended)
-        m_rows.setComplete();
+    if (ended) {
+        if (mode == ReadMode::TailForward) {
+            if (m_rows.hasGap())
+                m_rows.setTailToEnd();
+        } else if (m_rows.hasGap()) {
+            // Bounded by the other reading: the two met.
+            joinTail();
+        } else if (mode == ReadMode::Head || added == 0) {
+            m_rows.setComplete();
+        }
+    }
     return added;
 }
 
+// Forgets the tail (a row sought far down, or the end read backwards) before
+// another reading takes its place.
+void Dataset::dropTail() {
+    if (!m_rows.hasGap())
+        return;
+    releaseReader();
+    const int from = m_rows.gapAt();
+    const int to = m_rows.size() - 1;
+    if (to >= from) {
+        emit rowsAboutToBeRemoved(from, to);
+        m_rows.dropTail();
+        if (m_current >= from)
+            m_current = from - 1;
+        if (m_savedCurrent >= from)
+            m_savedCurrent = from - 1;
+        emit rowsRemoved(from, to);
+    } else {
+        m_rows.dropTail();
+    }
+    m_tailFirst.clear();
+    m_tailLast.clear();
+}
+
+// Reads a new tail forwards from a row sought, instead of reading every row
+// before it. It takes the place of the tail held only when its first row is
+// the one wanted; otherwise nothing changes. Gives the new tail's first row,
+// or -1.
+int Dataset::seekTail(const Seek& seek, int count,
+                      const std::function<bool(const Record&)>& wanted) {
+    if (!openReader(ReadMode::TailForward, false, &seek))
+        return -1;
+    std::vector<Record> got;
+    bool ended = false;
+    if (!readRows(count, ReadMode::TailForward, got, ended) || got.empty() ||
+        !wanted(got.front())) {
+        releaseReader();
+        return -1;
+    }
+    dropTail();
+    const int first = m_rows.size();
+    const int added = int(got.size());
+    m_tailFirst = orderValues(got.front());
+    m_tailLast = orderValues(got.back());
+    if (!m_quiet)
+        emit rowsAboutToBeInserted(first, first + added - 1);
+    m_rows.appendTail(std::move(got));
+    if (ended)
+        m_rows.setTailToEnd();
+    if (!m_quiet)
+        emit rowsInserted(first, first + added - 1);
+    return first;
+}
+
 void Dataset::fetchAll() {
-    while (!m_rows.complete() && !m_readFailed)
-        if (fetchMore(kScanBatch * 16) == 0 && !m_reader.isOpen())
+    while (!m_rows.complete() && !m_readFailed) {
+        const int gap = m_rows.gapAt();
+        const bool end = m_rows.endReached();
+        const int size = fetchedCount();
+        if (m_rows.hasGap())
+            fetchIntoGap(kScanBatch * 16);
+        else
+            fetchMore(kScanBatch * 16);
+        if (fetchedCount() == size && m_rows.gapAt() == gap && m_rows.endReached() == end &&
+            !m_rows.complete() && !m_reader.isOpen())
             break;
+    }
 }
 
 int Dataset::recordCount() {
@@ -702,7 +823,7 @@ int Dataset::recordCount() {
 // ------------------------------------------------------------------ moving
 
 bool Dataset::isLast() const {
-    return (m_rows.complete() || m_rows.hasGap()) && m_current >= fetchedCount() - 1;
+    return m_rows.endReached() && m_current >= fetchedCount() - 1;
 }
 
 bool Dataset::checkBrowse() {
@@ -743,7 +864,9 @@ bool Dataset::moveTo(int row) {
 bool Dataset::first() {
     if (!isOpen())
         return false;
-    if (m_rows.empty() || m_rows.gapAt() == 0)
+    if (m_rows.gapAt() == 0)
+        fetchIntoGap(1);
+    else if (m_rows.empty())
         fetchMore(1);
     return !m_rows.empty() && m_rows.gapAt() != 0 && moveTo(0);
 }
@@ -763,10 +886,14 @@ bool Dataset::prior() {
 bool Dataset::next() {
     if (!isOpen())
         return false;
-    if (m_rows.hasGap() ? m_current + 1 == m_rows.gapAt() : m_current + 1 >= fetchedCount()) {
+    const bool intoGap = m_rows.hasGap() && m_current + 1 == m_rows.gapAt();
+    if (intoGap || m_current + 1 >= fetchedCount()) {
         if (!checkBrowse())
             return false;
-        fetchMore(1);
+        if (intoGap)
+            fetchIntoGap(1);
+        else
+            fetchMore(1);
     }
     return m_current + 1 < fetchedCount() && moveTo(m_current + 1);
 }
@@ -776,11 +903,13 @@ bool Dataset::last() {
         return false;
     // The end is read backwards from the last row, not reached by reading
     // everything before it.
-    if (!m_rows.complete() && !m_rows.hasGap()) {
-        if (m_keyset)
+    if (!m_rows.endReached()) {
+        if (m_keyset) {
+            dropTail(); // a tail that stops short of the end
             fetchBackward(kFirstPage);
-        else
+        } else {
             fetchAll();
+        }
     }
     return !m_rows.empty() && moveTo(fetchedCount() - 1);
 }
@@ -1351,7 +1480,9 @@ bool Dataset::postDelete() {
     if (m_recordCount)
         --*m_recordCount;
     emit rowsRemoved(at, at);
-    if (at >= fetchedCount() || (m_rows.hasGap() && at == m_rows.gapAt()))
+    if (m_rows.hasGap() && at == m_rows.gapAt())
+        fetchIntoGap(1);
+    else if (at >= fetchedCount())
         fetchMore(1);
     m_current = at < fetchedCount() ? at : fetchedCount() - 1;
     setState(State::Browse);
@@ -1509,7 +1640,7 @@ bool Dataset::matchesAt(int row, const QList<int>& columns, const QVariantList& 
 // past them, so no row of the list is skipped.
 void Dataset::fillGapAt(int row) {
     while (m_rows.hasGap() && row == m_rows.gapAt())
-        if (fetchMore(kScanBatch) == 0)
+        if (fetchIntoGap(kScanBatch) == 0)
             break;
 }
 
@@ -1523,6 +1654,29 @@ int Dataset::findRow(const QList<int>& columns, const QVariantList& values) {
         if (matchesAt(r, columns, values))
             return r;
     }
+}
+
+// A row whose place in the order is known is looked for there: in the rows
+// held first, else by reading a tail from it; -1 when it is not there.
+int Dataset::seekRow(const Bookmark& target, const QList<int>& columns) {
+    QStringList order;
+    for (const OrderTerm& t : m_order)
+        order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
+    if (!m_keyset || target.order != order || target.orderValues.size() != m_orderColumns.size())
+        return -1;
+    for (int r = 0; r < m_rows.headSize(); ++r)
+        if (matchesAt(r, columns, target.key))
+            return r;
+    if (m_rows.complete())
+        return -1;
+    Seek seek;
+    seek.from = target.orderValues;
+    return seekTail(seek, kFirstPage, [&](const Record& rec) {
+        for (int k = 0; k < columns.size(); ++k)
+            if (!sameValue(rec.at(columns[k]), target.key[k]))
+                return false;
+        return true;
+    });
 }
 
 // A row that stood near the end of the list is looked for from the end,
@@ -1572,11 +1726,39 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
     if (!isOpen() || idx < 0 || text.isEmpty() || m_state != State::Browse)
         return false;
     const QString prefix = text.toUpper();
+    auto matches = [&](int r) { return formatValue(value(r, idx)).toUpper().startsWith(prefix); };
+    // A text the list is ordered by is sought by the server where it stands,
+    // not by reading every row before it.
+    const db::Column& col = m_columns[size_t(idx)];
+    QString expr;
+    if (m_keyset && col.type == db::ColumnType::Text && isTableColumn(idx)) {
+        for (const OrderTerm& t : m_order) {
+            if (t.fixed)
+                continue;
+            if (!t.descending && t.expression == m_parts.qualifier() + sqlName(col.field))
+                expr = t.expression;
+            break;
+        }
+    }
+    if (!expr.isEmpty()) {
+        for (int r = 0; r < m_rows.headSize(); ++r)
+            if (matches(r))
+                return moveTo(r);
+        if (m_rows.complete())
+            return false;
+        Seek seek;
+        seek.conditions.append(expr + QStringLiteral(" >= :SEEK_PREFIX"));
+        seek.bindings.append({QStringLiteral("SEEK_PREFIX"), text});
+        const int row = seekTail(seek, kScanBatch, [&](const Record& rec) {
+            return formatValue(rec.at(idx)).toUpper().startsWith(prefix);
+        });
+        return row >= 0 && moveTo(row);
+    }
     for (int r = 0;; ++r) {
         fillGapAt(r);
         if (r >= fetchedCount() && (m_rows.complete() || fetchMore(kScanBatch) == 0))
             return false;
-        if (formatValue(value(r, idx)).toUpper().startsWith(prefix))
+        if (matches(r))
             return moveTo(r);
     }
 }
@@ -1586,8 +1768,13 @@ Dataset::Bookmark Dataset::bookmark() {
     if (!hasCurrentRow())
         return b;
     b.row = m_current;
-    if (m_rows.hasGap() && m_current >= m_rows.gapAt())
+    if (m_rows.hasGap() && m_rows.tailToEnd() && m_current >= m_rows.gapAt())
         b.fromEnd = fetchedCount() - 1 - m_current;
+    if (m_keyset) {
+        b.orderValues = orderValues(m_rows.at(m_current));
+        for (const OrderTerm& t : m_order)
+            b.order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
+    }
     QStringList keys = keyColumnNames();
     for (const QString& k : keys)
         if (columnIndex(k) < 0)

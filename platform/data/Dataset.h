@@ -80,6 +80,9 @@ public:
         QVariantList key;
         int row = -1;
         int fromEnd = -1; // rows after it, when it was read from the end
+        // Where it stood in the order: a refresh seeks it there.
+        QStringList order;
+        QVariantList orderValues;
         bool isValid() const { return row >= 0 || !key.isEmpty(); }
     };
 
@@ -192,7 +195,11 @@ public:
     // Reads rows backwards into the gap from the tail's side (from the last
     // row when there is no tail yet); gives the rows added.
     int fetchBackward(int count);
+    // Reads rows into the gap from the head's side.
+    int fetchIntoGap(int count);
     bool hasGap() const { return m_rows.hasGap(); }
+    // Whether the last row held is the list's last.
+    bool endReached() const { return m_rows.endReached(); }
     int gapAt() const { return m_rows.gapAt(); } // -1 without a gap
     void fetchAll();
     // Whether the last read of rows failed: the rows held are not the list.
@@ -340,9 +347,18 @@ private:
     void planMemos();
     void readMemos(int row) const;
     void bindRun(db::Statement& st, const Bindings& bindings) const;
-    bool openReader(bool backward, bool quiet = false);
-    bool readRows(int count, bool backward, std::vector<Record>& got, bool& ended);
-    int readInto(int count, bool backward);
+    enum class ReadMode { Head, TailBackward, TailForward };
+    struct Seek {
+        QStringList conditions;
+        Bindings bindings;
+        QVariantList from;
+    };
+    bool openReader(ReadMode mode, bool quiet = false, const Seek* seek = nullptr);
+    int seekTail(const Seek& seek, int count, const std::function<bool(const Record&)>& wanted);
+    void joinTail();
+    void dropTail();
+    bool readRows(int count, ReadMode mode, std::vector<Record>& got, bool& ended);
+    int readInto(int count, ReadMode mode);
     QVariantList orderValues(const Record& record) const;
     bool seenPosted(const Record& record, const QList<int>& keyCols);
     void shiftCurrent(int from, int count);
@@ -367,6 +383,7 @@ private:
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
     int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
+    int seekRow(const Bookmark& target, const QList<int>& columns);
     void fillGapAt(int row);
     void onMasterScroll();
     void onMasterPosted();
@@ -424,7 +441,9 @@ private:
     QList<int> m_orderColumns;
     bool m_keyset = false;
     QVariantList m_headLast;  // order values of the last row read forwards
-    QVariantList m_tailFirst; // and of the last read backwards
+    QVariantList m_tailFirst; // of the tail's first row
+    QVariantList m_tailLast;  // of the tail's last row
+    ReadMode m_readMode = ReadMode::Head;
     bool m_readFailed = false;
     std::optional<int> m_recordCount;
     int m_current = -1;

@@ -164,8 +164,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->allFetched() &&
-           !m_dataset->hasGap();
+    return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->endReached();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
@@ -201,7 +200,7 @@ void DatasetModel::nearGap(int row) const {
             if (fromTail)
                 m_dataset->fetchBackward(m_batch);
             else
-                m_dataset->fetchMore(m_batch);
+                m_dataset->fetchIntoGap(m_batch);
         },
         Qt::QueuedConnection);
 }

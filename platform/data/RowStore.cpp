@@ -9,6 +9,7 @@ void RowStore::clear() {
     m_rows.clear();
     m_gapAt = -1;
     m_complete = false;
+    m_tailToEnd = true;
 }
 
 void RowStore::appendHead(std::vector<Record> rows) {
@@ -22,11 +23,32 @@ void RowStore::appendHead(std::vector<Record> rows) {
 void RowStore::prependTail(std::vector<Record> rows) {
     if (rows.empty())
         return;
-    if (!hasGap())
+    if (!hasGap()) {
         m_gapAt = size();
+        m_tailToEnd = true;
+    }
     std::reverse(rows.begin(), rows.end());
     m_rows.insert(m_rows.begin() + m_gapAt, std::make_move_iterator(rows.begin()),
                   std::make_move_iterator(rows.end()));
+}
+
+void RowStore::appendTail(std::vector<Record> rows) {
+    if (rows.empty())
+        return;
+    if (!hasGap()) {
+        m_gapAt = size();
+        m_tailToEnd = false;
+    }
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
+}
+
+void RowStore::dropTail() {
+    if (!hasGap())
+        return;
+    m_rows.erase(m_rows.begin() + m_gapAt, m_rows.end());
+    m_gapAt = -1;
+    m_tailToEnd = true;
 }
 
 void RowStore::insert(int row, Record record) {

@@ -32,7 +32,8 @@ QString equal(const OrderTerm& t, const QVariant& v, Bindings& b) {
     return QStringLiteral("%1 = %2").arg(t.expression, param(b, QStringLiteral("KS_"), v));
 }
 
-QString bound(const QList<OrderTerm>& terms, const QVariantList& values, bool after, Bindings& b) {
+QString bound(const QList<OrderTerm>& terms, const QVariantList& values, bool after, Bindings& b,
+              bool inclusive = false) {
     if (values.isEmpty() || values.size() != terms.size())
         return QString();
     QStringList alternatives;
@@ -41,6 +42,12 @@ QString bound(const QList<OrderTerm>& terms, const QVariantList& values, bool af
         for (int j = 0; j < i; ++j)
             parts.append(equal(terms[j], values[j], b));
         parts.append(beyond(terms[i], values[i], after, b));
+        alternatives.append(parts.join(QStringLiteral(" AND ")));
+    }
+    if (inclusive) {
+        QStringList parts;
+        for (int j = 0; j < terms.size(); ++j)
+            parts.append(equal(terms[j], values[j], b));
         alternatives.append(parts.join(QStringLiteral(" AND ")));
     }
     QString cond =
@@ -150,6 +157,9 @@ QString keysetCondition(const QList<OrderTerm>& order, const Keyset& keyset, Bin
     const QString before = bound(terms, keyset.before, false, bindings);
     if (!before.isEmpty())
         conds.append(before);
+    const QString from = bound(terms, keyset.from, true, bindings, true);
+    if (!from.isEmpty())
+        conds.append(from);
     return conds.join(QLatin1String("\nAND "));
 }
 

@@ -38,6 +38,7 @@ struct OrderTerm {
 struct Keyset {
     QVariantList after;
     QVariantList before;
+    QVariantList from; // the rows at or after these values (a row sought)
 };
 
 struct SelectSpec {

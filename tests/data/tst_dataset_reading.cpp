@@ -290,6 +290,41 @@ private slots:
         QCOMPARE(ds->value("ID").toLongLong(), 1999);
     }
 
+    void aTextIsSoughtWhereItStands() {
+        fill(20000);
+        const QList<qint64> expected = serverOrder("NAME, ID");
+        auto ds = articles(m_conn, 2);
+        data::DatasetModel model(ds.get());
+        QVERIFY(ds->open());
+        QVERIFY(ds->seekPrefix("NAME", "r7777"));
+        QCOMPARE(ds->value("NAME").toString(), "R7777");
+        QVERIFY(ds->fetchedCount() < 1000);
+        QCOMPARE(model.rowCount(), ds->fetchedCount());
+        // A prefix nothing has: no move.
+        const int at = ds->currentRow();
+        QVERIFY(!ds->seekPrefix("NAME", "RZ"));
+        QVERIFY(!ds->seekPrefix("NAME", "Q"));
+        QCOMPARE(ds->value("NAME").toString(), "R7777");
+        QCOMPARE(ds->currentRow(), at);
+        // Around it the list reads on both ways, and whole it is the list.
+        QVERIFY(ds->prior());
+        QCOMPARE(ds->value("ID").toLongLong(), expected[expected.indexOf(7777) - 1]);
+        QVERIFY(ds->next() && ds->next());
+        QCOMPARE(ds->value("ID").toLongLong(), expected[expected.indexOf(7777) + 1]);
+        // A refresh there stays there, still without reading the list.
+        QVERIFY(ds->refresh());
+        QCOMPARE(ds->value("ID").toLongLong(), expected[expected.indexOf(7777) + 1]);
+        QVERIFY(ds->fetchedCount() < 1000);
+        // The end is read from the end.
+        QVERIFY(ds->last());
+        QCOMPARE(ds->value("ID").toLongLong(), expected.last());
+        QVERIFY(ds->seekPrefix("NAME", "R5"));
+        ds->fetchAll();
+        QCOMPARE(held(*ds), expected);
+        QCOMPARE(model.rowCount(), expected.size());
+        QVERIFY(m_shown.isEmpty());
+    }
+
     void aRefreshNearTheEndStaysThereWithoutReadingTheList() {
         fill(5000);
         auto ds = articles(m_conn);

@@ -92,7 +92,7 @@ private slots:
         QList<OrderTerm> order = kByDate;
         order[1].descending = descending;
         Bindings b;
-        QCOMPARE(keysetCondition(order, {after, before}, b), condition);
+        QCOMPARE(keysetCondition(order, {after, before, {}}, b), condition);
         QVariantList bound;
         for (const auto& p : b)
             bound.append(p.second);
@@ -101,9 +101,15 @@ private slots:
 
     void aWindowBetweenHeadAndTailHasBothBounds() {
         Bindings b;
-        const QString c = keysetCondition({{"T.ID", false, false, true}}, {{10}, {20}}, b);
+        const QString c = keysetCondition({{"T.ID", false, false, true}}, {{10}, {20}, {}}, b);
         QCOMPARE(c, QString("T.ID >= :KS_1 AND T.ID > :KS_0\nAND T.ID <= :KS_3 AND T.ID < :KS_2"));
         QCOMPARE(b.size(), 4);
+    }
+
+    void aRowSoughtIsIncluded() {
+        Bindings b;
+        const QString c = keysetCondition({{"T.ID", false, false, true}}, {{}, {}, {10}}, b);
+        QCOMPARE(c, QString("T.ID >= :KS_2 AND (T.ID > :KS_0\n  OR T.ID = :KS_1)"));
     }
 
     void theCountKeepsTheConditionsAndDropsTheOrder() {
