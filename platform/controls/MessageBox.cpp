@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace controls {
@@ -68,7 +69,17 @@ MessageResult showReal(const MessageShown& m, QWidget* parent) {
         break;
     }
     box.setDefaultButton(first);
+    // The window and the control the user was typing in get the keys back
+    // when the box goes: without a window manager to give them back, the
+    // window's shortcuts (F5, F6...) would do nothing until a click.
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     box.exec();
+    if (window) {
+        window->activateWindow();
+        if (focus && focus->window() == window)
+            focus->setFocus(Qt::OtherFocusReason);
+    }
     const bool pressedFirst = box.clickedButton() == first || second == nullptr;
     switch (m.buttons) {
     case MessageButtons::Ok:

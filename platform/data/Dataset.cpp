@@ -1370,9 +1370,16 @@ bool Dataset::postEdit() {
         return false;
     }
     if (outcome == Outcome::Changed) {
-        for (int i = 0; i < columnCount(); ++i)
-            if (size_t(i) >= m_typed.size() || !m_typed[size_t(i)])
-                m_buffer[size_t(i)] = recordValue(m_current, i);
+        // The other user's values show at once in the fields not typed here.
+        for (int i = 0; i < columnCount(); ++i) {
+            if (size_t(i) < m_typed.size() && m_typed[size_t(i)])
+                continue;
+            const QVariant now = recordValue(m_current, i);
+            if (!sameValue(now, m_buffer[size_t(i)])) {
+                m_buffer[size_t(i)] = now;
+                emit fieldChanged(i);
+            }
+        }
         emit rowChanged(m_current);
         showError(kChangedElsewhere);
         return false;

@@ -11,6 +11,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -387,15 +388,19 @@ private slots:
         auto mine = articles(m_conn);
         auto theirs = articles(m_other);
         QVERIFY(mine->open() && theirs->open());
-        QVERIFY(theirs->setValues({{"NAME", "LORO"}}));
+        QVERIFY(theirs->setValues({{"NAME", "LORO"}, {"QTY", "4"}}));
         QVERIFY(theirs->post());
         QVERIFY(mine->edit());
         QVERIFY(mine->setValue("NAME", "MIO"));
+        QSignalSpy shown(mine.get(), &Dataset::fieldChanged);
         QVERIFY(!mine->post());
         QCOMPARE(m_shown.size(), 1);
         QVERIFY(m_shown[0].contains("modificata da un altro utente"));
         QCOMPARE(mine->state(), State::Edit); // the edit stays on screen
         QCOMPARE(mine->value("NAME").toString(), "MIO");
+        // What the other user changed and this one did not shows at once.
+        QCOMPARE(mine->value("QTY").value<db::Decimal>(), db::Decimal(400, 2));
+        QVERIFY(shown.contains(QVariantList{mine->columnIndex("QTY")}));
         // Saving again is the user's decision to write over it.
         QVERIFY(mine->post());
         db::Transaction tr(m_other, {.readOnly = true});
