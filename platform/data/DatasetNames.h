@@ -11,6 +11,12 @@
 
 namespace data::names {
 
+// Rows fetched at a time while searching the rows for a locate or a prefix.
+inline constexpr int kScanBatch = 256;
+// Rows read when a list opens: a list this short is then whole, and its
+// transaction over at once.
+inline constexpr int kFirstPage = 64;
+
 inline QString upperName(const QString& name) {
     return name.trimmed().toUpper();
 }
