@@ -6,10 +6,13 @@
 #include "controls/DbGrid.h"
 #include "controls/IncSearch.h"
 #include "data/Dataset.h"
+#include "data/Format.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -82,35 +85,49 @@ const QStringList kPartiteHeadings = {QStringLiteral("DATA=Data"),
                                       QStringLiteral("SCADENZA=Scadenza"),
                                       QStringLiteral("UNITAMISURA=Un.Mis.")};
 
-// Widths wide enough for a date, a lot code, a quantity in the thousands and
-// a flag; the texts get the room that is left.
-const QStringList kPartiteShown = {
-    QStringLiteral("DATA=WIDTH=74"),         QStringLiteral("LOTTO=WIDTH=90"),
-    QStringLiteral("DESCRIZIONE=WIDTH=150"), QStringLiteral("QUANTITARIMASTA=WIDTH=80"),
-    QStringLiteral("AUTOPRODOTTO=WIDTH=42"), QStringLiteral("NOTEBREVI=WIDTH=120"),
-    QStringLiteral("POSIZIONE=WIDTH=100"),   QStringLiteral("SCADENZA=WIDTH=74"),
-    QStringLiteral("UNITAMISURA=WIDTH=56")};
+// The shown columns of each kind, each with a text as wide as the values it
+// usually holds: a date, a thirteen-digit lot code, a quantity in the
+// thousands, a telephone number. The column is made wide enough for that
+// text and for its heading in the grid's own font; longer texts are cut.
+struct Shown {
+    QString column;
+    QString sample;
+};
 
-const QStringList kPartiteTutteShown = {QStringLiteral("DATA=WIDTH=74"),
-                                        QStringLiteral("LOTTO=WIDTH=90"),
-                                        QStringLiteral("DESCRIZIONE=WIDTH=150"),
-                                        QStringLiteral("QUANTITA=WIDTH=80"),
-                                        QStringLiteral("QUANTITARIMASTA=WIDTH=80"),
-                                        QStringLiteral("AUTOPRODOTTO=WIDTH=42"),
-                                        QStringLiteral("NOTEBREVI=WIDTH=120"),
-                                        QStringLiteral("POSIZIONE=WIDTH=100"),
-                                        QStringLiteral("SCADENZA=WIDTH=74"),
-                                        QStringLiteral("UNITAMISURA=WIDTH=56")};
+QString sampleDate() {
+    return data::formatDate(QDate(2025, 12, 28));
+}
 
-const QStringList kClientiShown = {
-    QStringLiteral("SIGLA=WIDTH=80"),     QStringLiteral("NOMINATIVO=WIDTH=230"),
-    QStringLiteral("TELEFONO1=WIDTH=96"), QStringLiteral("INDIRIZZO=WIDTH=180"),
-    QStringLiteral("COMUNE=WIDTH=110"),   QStringLiteral("NOTEBREVI=WIDTH=160")};
+QList<Shown> partiteShown(bool withQuantity) {
+    QList<Shown> shown = {
+        {QStringLiteral("DATA"), sampleDate()},
+        {QStringLiteral("LOTTO"), QStringLiteral("8051234000016")},
+        {QStringLiteral("DESCRIZIONE"), QStringLiteral("OLIVE DA OLIO CULTIVAR")}};
+    if (withQuantity)
+        shown.append({QStringLiteral("QUANTITA"), QStringLiteral("10000,00")});
+    shown << Shown{QStringLiteral("QUANTITARIMASTA"), QStringLiteral("10000,00")}
+          << Shown{QStringLiteral("AUTOPRODOTTO"), QString()}
+          << Shown{QStringLiteral("NOTEBREVI"), QStringLiteral("PRIMA SCELTA DEL")}
+          << Shown{QStringLiteral("POSIZIONE"), QStringLiteral("MAGAZZINO OLIVE")}
+          << Shown{QStringLiteral("SCADENZA"), sampleDate()}
+          << Shown{QStringLiteral("UNITAMISURA"), QStringLiteral("KG")};
+    return shown;
+}
 
-const QStringList kFornitoriShown = {
-    QStringLiteral("SIGLA=WIDTH=80"), QStringLiteral("RAGIONESOCIALE=WIDTH=230"),
-    QStringLiteral("COMUNE=WIDTH=110"), QStringLiteral("TELEFONO1=WIDTH=96"),
-    QStringLiteral("NOTEBREVI=WIDTH=160")};
+const QList<Shown> kClientiShown = {
+    {QStringLiteral("SIGLA"), QStringLiteral("ENOTECACORSO")},
+    {QStringLiteral("NOMINATIVO"), QStringLiteral("RISTORANTE LA BOTTEGA DEL GUSTO")},
+    {QStringLiteral("TELEFONO1"), QStringLiteral("+49 89 2907713")},
+    {QStringLiteral("INDIRIZZO"), QStringLiteral("VIA PROVINCIALE 429 KM 3")},
+    {QStringLiteral("COMUNE"), QStringLiteral("COLLE DI VAL D'ELSA")},
+    {QStringLiteral("NOTEBREVI"), QStringLiteral("CONSEGNA IL MARTEDÌ MATTINA")}};
+
+const QList<Shown> kFornitoriShown = {
+    {QStringLiteral("SIGLA"), QStringLiteral("CONSAGRARIO")},
+    {QStringLiteral("RAGIONESOCIALE"), QStringLiteral("TAPPI E CHIUSURE ITALIA S.P.A.")},
+    {QStringLiteral("COMUNE"), QStringLiteral("COLLE DI VAL D'ELSA")},
+    {QStringLiteral("TELEFONO1"), QStringLiteral("+49 89 2907713")},
+    {QStringLiteral("NOTEBREVI"), QStringLiteral("CONSEGNA IL MARTEDÌ MATTINA")}};
 
 QFont arial13() {
     QFont f(QStringLiteral("Arial"));
@@ -277,15 +294,27 @@ data::Dataset* TfrmZoom::datasetOf(const QString& kind) const {
 }
 
 QStringList TfrmZoom::columnsOf(const QString& kind) const {
+    QList<Shown> shown;
     if (kind == QLatin1String("C"))
-        return kClientiShown;
-    if (kind == QLatin1String("F"))
-        return kFornitoriShown;
-    if (kind == QLatin1String("PT"))
-        return kPartiteTutteShown;
-    if (kind == QLatin1String("DESCR") || kind == QLatin1String("POS"))
-        return {QStringLiteral("DESCRIZIONE")};
-    return kPartiteShown;
+        shown = kClientiShown;
+    else if (kind == QLatin1String("F"))
+        shown = kFornitoriShown;
+    else if (kind == QLatin1String("DESCR") || kind == QLatin1String("POS"))
+        return {QStringLiteral("DESCRIZIONE=WIDTH=200")};
+    else
+        shown = partiteShown(kind == QLatin1String("PT"));
+    const data::Dataset* ds = datasetOf(kind);
+    const QFontMetrics text(Griglia->font());
+    const QFontMetrics heading(Griglia->horizontalHeader()->font());
+    QStringList lines;
+    for (const Shown& s : shown) {
+        // The cell's margins, and the heading's room for its ordering mark.
+        const int width =
+            std::max(text.horizontalAdvance(s.sample) + 12,
+                     heading.horizontalAdvance(ds ? ds->gridHeading(s.column) : s.column) + 20);
+        lines << QStringLiteral("%1=WIDTH=%2").arg(s.column).arg(width);
+    }
+    return lines;
 }
 
 void TfrmZoom::Seleziona(const QString& kind, QStringList& mapping) {
@@ -323,6 +352,9 @@ void TfrmZoom::Seleziona(const QString& kind, QStringList& mapping) {
     }
     Ds->setDataset(ds);
     Griglia->setDesignedColumns(columnsOf(kind));
+    // A list of one text fills the grid; the wider ones scroll.
+    const bool oneText = kind == QLatin1String("DESCR") || kind == QLatin1String("POS");
+    Griglia->setStretchColumn(oneText ? QStringLiteral("DESCRIZIONE") : QString());
     if (!ds->isOpen())
         ds->open();
 

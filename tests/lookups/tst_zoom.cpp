@@ -274,7 +274,19 @@ private slots:
             for (int c = 0; c < w->Griglia->model()->columnCount(); ++c)
                 seen << w->Griglia->model()->headerData(c, Qt::Horizontal).toString();
             QCOMPARE(seen, headings);
+            // Whole dates and lot codes; a list of one text fills the grid.
+            const QFontMetrics fm(w->Griglia->font());
+            const auto fits = [&](const QString& column, const QString& text) {
+                const int section = w->Griglia->sectionOf(column);
+                return section >= 0 &&
+                       w->Griglia->columnWidth(section) > fm.horizontalAdvance(text);
+            };
+            if (kind == "DESCR" || kind == "POS")
+                QCOMPARE(w->Griglia->columnWidth(0), w->Griglia->viewport()->width());
             if (kind == "P" || kind == "PT") {
+                QVERIFY(fits("DATA", date(2025, 12, 28)));
+                QVERIFY(fits("LOTTO", "8051234000016"));
+
                 // The flag as a check box, not as its letter.
                 const int auto_ = int(seen.indexOf("Auto?"));
                 const QModelIndex first = w->Griglia->model()->index(0, auto_);
