@@ -553,6 +553,31 @@ BEGIN
   DO SUSPEND;
 END^
 
+/* Every lot made from one lot, directly or through other lots (the
+   ingredient links followed from ingredient to product): none of them may
+   become an ingredient of that lot, or the links would close a cycle. The
+   depth bound only matters for data that already holds a cycle; a lot
+   reached along several paths is given once. */
+CREATE PROCEDURE DISCENDENTI_PARTITA (
+  C_AZIENDA INTEGER,
+  ANNO INTEGER,
+  CODICE INTEGER)
+RETURNS (CODICE_OUT INTEGER)
+AS
+BEGIN
+  FOR WITH RECURSIVE DERIVATE (CODICE, LIVELLO) AS (
+        SELECT L.C_FIGLIO, 1 FROM PARTITE_FIGLI L
+        WHERE L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND L.C_PARTITA = :CODICE
+        UNION ALL
+        SELECT L.C_FIGLIO, D.LIVELLO + 1 FROM PARTITE_FIGLI L
+          JOIN DERIVATE D ON L.C_PARTITA = D.CODICE
+        WHERE L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND D.LIVELLO < 500
+      )
+      SELECT DISTINCT CODICE FROM DERIVATE
+      INTO CODICE_OUT
+  DO SUSPEND;
+END^
+
 /* --------------------------------------------------------- lot barcodes */
 
 /* The next twelve-digit barcode body of a company: its prefix followed by its
