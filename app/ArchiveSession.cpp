@@ -169,11 +169,12 @@ void ArchiveSession::positionWorkingYear() {
 }
 
 void ArchiveSession::endListsRead() {
-    if (!Tran.isActive())
-        return;
+    // Read whole, a list's reading transaction ends at once.
     for (data::Dataset* d : {Aziende, Anni})
         if (d->isOpen() && !d->allFetched())
             d->fetchAll();
+    if (!Tran.isActive())
+        return;
     try {
         Tran.commit();
     } catch (const std::exception&) {

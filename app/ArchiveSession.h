@@ -9,10 +9,11 @@
 // Transactions: nothing is held while the program sits idle (any open
 // transaction, read-only too, holds back the engine's garbage collection).
 // INIZIALIZZA_DB runs in a transaction of its own, committed at once. The two
-// lists are small: they are read whole on Tran and Tran is committed as soon
-// as their rows are in; the datasets keep the rows. A list that runs again (the
-// working company moved, a registry refreshed it) starts Tran again, and it is
-// ended again when control returns to the event loop.
+// lists are small: they are read whole, in the short reading transactions of
+// their datasets, as soon as they run (and again when control returns to the
+// event loop after a list ran again: the working company moved, a registry
+// refreshed it); the datasets keep the rows. Tran, kept for the code that
+// names it, is committed then too if anything started it.
 //
 // Owner and thread: a QObject of the user-interface thread. The datasets are
 // its children and must go before the connection, which they use.
@@ -36,7 +37,8 @@ public:
     ~ArchiveSession() override;
 
     db::Connection Conn;
-    // Read-only; carries the two lists' reads only, and only while they read.
+    // Read-only, for reads made on the main window's behalf; committed with
+    // the lists' reads.
     db::Transaction Tran;
 
     // The companies by name, and the years of the current company by year.
