@@ -337,11 +337,9 @@ bool ripristinaCopiaDiSicurezza(TfrmMaster& master) {
         error(kNoTool, &master);
         return false;
     }
+    // The archive is not opened before the new file is whole: a restore
+    // that fails leaves it untouched to the last byte.
     const QString archive = ArchiveSession::ConnBeforeConnect().database;
-    if (otherAttachments(archive, settings.password) > 0) {
-        refuseAttached(&master);
-        return false;
-    }
     const QString restored = restoringFile();
     QFile::remove(restored); // left by a run that was cut off
     const bool made =
@@ -350,8 +348,8 @@ bool ripristinaCopiaDiSicurezza(TfrmMaster& master) {
         QFile::remove(restored);
         return false;
     }
-    // Someone may have opened the archive while the tool ran; whoever holds
-    // it open would go on writing into the file moved aside.
+    // Whoever holds the archive open (another copy of the program, isql)
+    // would go on writing into the file moved aside.
     if (otherAttachments(archive, settings.password) > 0) {
         QFile::remove(restored);
         refuseAttached(&master);
