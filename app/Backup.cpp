@@ -298,8 +298,12 @@ bool creaCopiaDiSicurezza(TfrmMaster& master) {
     // server's when one is named.
     const db::ConnectParams archive = ArchiveSession::ConnBeforeConnect();
     if (runBackupTool(tool, backupArguments(archive.database, file),
-                      toolEnvironment(archive.password)))
+                      toolEnvironment(archive.password))) {
+        // A copy holds everything the archive holds: no more readers than it.
+        if (QFileInfo::exists(archive.database))
+            QFile::setPermissions(file, QFile::permissions(archive.database));
         return true;
+    }
     // A file cut short must never be offered for a restore.
     QFile::remove(file);
     return false;

@@ -208,6 +208,9 @@ private slots:
         QCOMPARE(p.backup(), kBackupDone);
         QCOMPARE(filesIn(p.bak()), (QStringList{name(1), name(2), name(3)}));
         QVERIFY(QFileInfo(QDir(p.bak()).filePath(name(2))).size() > 0);
+        // The archive of the fixture is readable by its owner alone; so are its copies.
+        QCOMPARE(QFileInfo(QDir(p.bak()).filePath(name(2))).permissions(),
+                 QFileInfo(p.archive()).permissions());
     }
 
     void declinedOrCancelled_data() {
