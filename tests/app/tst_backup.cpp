@@ -183,6 +183,7 @@ private slots:
         QString waitText;
         bool busyCursor = false;
         QStringList messagesDuringJob;
+        bool closedDuringJob = true;
         app::setBackupToolObserver([&](QProcess&) {
             waitText = p.master.pnlAbout->text();
             busyCursor = QApplication::overrideCursor() != nullptr;
@@ -191,6 +192,7 @@ private slots:
             if (QAbstractButton* item = p.master.Outlook->itemButton(0, QStringLiteral("Clienti")))
                 item->click();
             messagesDuringJob = p.spy.texts();
+            closedDuringJob = p.master.close();
         });
         QCOMPARE(p.backup(), kBackupDone);
         app::setBackupToolObserver({});
@@ -198,6 +200,7 @@ private slots:
         QVERIFY(busyCursor);
         QCOMPARE(messagesDuringJob.size(), 1); // the question alone
         QVERIFY(!p.master.hasChildWindows());
+        QVERIFY(!closedDuringJob);
         QVERIFY(p.master.pnlAbout->text().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
 
