@@ -168,6 +168,15 @@ void ArchiveSession::positionWorkingYear() {
     endListsRead();
 }
 
+void ArchiveSession::rememberWorkingYear() {
+    if (!Aziende->isOpen() || !Aziende->hasCurrentRow())
+        return;
+    m_storedCompany = Aziende->value(QStringLiteral("CODICE")).toLongLong();
+    m_storedYear = Anni->isOpen() && Anni->hasCurrentRow()
+                       ? Anni->value(QStringLiteral("ANNO")).toLongLong()
+                       : 0;
+}
+
 void ArchiveSession::endListsRead() {
     // Read whole, a list's reading transaction ends at once.
     for (data::Dataset* d : {Aziende, Anni})

@@ -69,6 +69,10 @@ public:
     // Moves the lists to the stored company and year; a list that has no such
     // row stays on its first.
     void positionWorkingYear();
+    // Takes the working company and year of the open lists as the stored
+    // ones, so that positionWorkingYear() comes back to them after the
+    // connection has been closed and opened again (a restore).
+    void rememberWorkingYear();
 
     // Reads what remains of the lists and commits Tran, if a read started it.
     void endListsRead();

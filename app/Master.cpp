@@ -3,6 +3,7 @@
 #include "ArchiveErrors.h"
 
 #include "About.h"
+#include "Backup.h"
 #include "HelpPage.h"
 #include "Icons.h"
 #include "SelezioneAziendaAnno.h"
@@ -413,7 +414,7 @@ void TfrmMaster::openChild(ChildKind kind) {
 }
 
 void TfrmMaster::OutlookItemClick(const QString& group, const QString& item) {
-    if (m_navigationBusy || m_restoreBusy)
+    if (m_navigationBusy || m_restoreBusy || m_jobBusy)
         return;
     if (group == QLatin1String("Strumenti") && item == QLatin1String("Azienda / Anno")) {
         mnuCopiaClick(mnuSelezioneAziendaAnno);
@@ -429,7 +430,7 @@ void TfrmMaster::OutlookItemClick(const QString& group, const QString& item) {
 }
 
 void TfrmMaster::mnuCopiaClick(QObject* sender) {
-    if (m_navigationBusy || m_restoreBusy)
+    if (m_navigationBusy || m_restoreBusy || m_jobBusy)
         return;
     const auto refuseWithChildren = [this] {
         if (!hasChildWindows())
@@ -473,8 +474,38 @@ void TfrmMaster::mnuCopiaClick(QObject* sender) {
 }
 
 void TfrmMaster::CopiaRipristinoMenu(const QString& job) {
-    // Backup ("B") and restore ("R") of the archive.
-    Q_UNUSED(job);
+    const bool backup = job == QLatin1String("B");
+    {
+        // The window answers while the tool runs: nothing else may start.
+        FlagGuard busy(m_jobBusy);
+        menuBar()->setEnabled(false);
+        Outlook->setEnabled(false);
+        pnlAbout->setText(QStringLiteral("ATTENDERE... OPERAZIONE IN CORSO..."));
+        const bool ok = CopiaRipristino(job);
+        if (ok)
+            controls::messageBox(
+                backup ? QStringLiteral("Copia di sicurezza effettuata correttamente")
+                       : QStringLiteral("Ripristino della copia di sicurezza "
+                                        "effettuato correttamente"),
+                controls::MessageIcon::Information, controls::MessageButtons::Ok, this);
+        else
+            controls::messageBox(
+                backup ? QStringLiteral("IMPOSSIBILE effettuare la copia di sicurezza")
+                       : QStringLiteral("IMPOSSIBILE ripristinare la copia di "
+                                        "sicurezza"),
+                controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+        pnlAbout->clear();
+    }
+    menuBar()->setEnabled(true);
+    Outlook->setEnabled(true);
+}
+
+bool TfrmMaster::CopiaRipristino(const QString& job) {
+    if (job == QLatin1String("B"))
+        return creaCopiaDiSicurezza(*this);
+    if (job == QLatin1String("R"))
+        return ripristinaCopiaDiSicurezza(*this);
+    return false;
 }
 
 void TfrmMaster::tileHorizontally() {
@@ -552,7 +583,8 @@ void TfrmMaster::endBySignal() {
 }
 
 void TfrmMaster::closeEvent(QCloseEvent* event) {
-    if (!m_endingBySignal && !childrenMayClose()) {
+    // A restore closes and replaces the archive: the window waits for it.
+    if (!m_endingBySignal && (m_jobBusy || !childrenMayClose())) {
         event->ignore();
         return;
     }

@@ -94,6 +94,13 @@ public:
     bool navigationBusy() const { return m_navigationBusy; }
     bool restoreBusy() const { return m_restoreBusy; }
     void setRestoreBusy(bool busy) { m_restoreBusy = busy; }
+    // A backup or a restore of the menu is under way: navigation and menu
+    // clicks are ignored and the window does not close.
+    bool jobBusy() const { return m_jobBusy; }
+
+    // Backup ("B") or restore ("R") of the archive (Backup.h); any other
+    // letter returns false at once. True on success.
+    bool CopiaRipristino(const QString& job);
 
     // The menu items, named as the menu handler tells them apart.
     QAction* mnuSelezioneAziendaAnno = nullptr;
@@ -166,6 +173,7 @@ private:
 
     bool m_navigationBusy = false;
     bool m_restoreBusy = false;
+    bool m_jobBusy = false;
     bool m_shownOnce = false;
     bool m_endingBySignal = false;
 };
