@@ -140,15 +140,12 @@ bool paintDocument(const Document& document, QPrinter& printer, int fromPage, in
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    // Pages are drawn in 1/96 inch; the device counts its own dots.
-    const qreal scale = printer.resolution() / 96.0;
+    // A picture replays scaled from the resolution it was recorded at to the
+    // device's own, so no scaling is added here.
     for (int i = first; i <= end; ++i) {
         if (i > first)
             printer.newPage();
-        painter.save();
-        painter.scale(scale, scale);
         painter.drawPicture(0, 0, document.pages.at(i - 1));
-        painter.restore();
     }
     return painter.end();
 }

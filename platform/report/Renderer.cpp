@@ -217,8 +217,12 @@ struct Renderer::Private {
         for (const Control& c : band.controls) {
             texts << textOf(c, cursor);
             if (c.wordWrap) {
+                // A field without a height of its own was designed one line high.
+                Control unwrapped = c;
+                unwrapped.wordWrap = false;
+                const int design = int(boxOf(unwrapped, QString()).height());
                 const QRectF box = boxOf(c, texts.last());
-                boxes.append({c.rect.y(), c.rect.height(), int(std::ceil(box.height()))});
+                boxes.append({c.rect.y(), design, int(std::ceil(box.height()))});
             }
         }
         const int height = grownBandHeight(band.height, boxes);
