@@ -194,7 +194,7 @@ struct Renderer::Private {
                 p.drawText(box, int(c.alignment) | (c.wordWrap ? Qt::TextWordWrap : 0), text);
             }
             if (c.frame) {
-                p.setPen(QPen(Qt::black, 0));
+                p.setPen(QPen(Qt::black, 1));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(box);
             }
@@ -202,7 +202,8 @@ struct Renderer::Private {
         if (band.frame) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(0.5, 0.5, frame.bodyWidth() - 1, height - 1));
+            // On the band's edges, so the frames of bands that touch share one line.
+            p.drawRect(QRectF(0, 0, frame.bodyWidth(), height));
         }
         p.restore();
     }
