@@ -2,6 +2,7 @@
 
 #include "controls/MessageBox.h"
 #include "report/PageProducer.h"
+#include "report/Preview.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -388,6 +389,12 @@ void TCustPreview::done(int result) {
 void TCustPreview::closeEvent(QCloseEvent* event) {
     CustPreviewClose();
     QDialog::closeEvent(event);
+}
+
+void installCustPreview() {
+    report::setPreviewHandler([](report::PageProducer& producer) {
+        TCustPreview::showModal(producer, QApplication::activeWindow());
+    });
 }
 
 } // namespace printing

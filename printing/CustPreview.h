@@ -107,4 +107,7 @@ private:
     bool m_closed = false;
 };
 
+// Makes this window the preview of every report (report::previewModal).
+void installCustPreview();
+
 } // namespace printing

@@ -6,6 +6,7 @@
 #include "controls/MessageBox.h"
 #include "printing/CustPreview.h"
 #include "report/PageProducer.h"
+#include "report/Preview.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,6 +48,7 @@ private slots:
     void saveAsPdf();
     void printWaitsForTheLastPage();
     void closingStopsProduction();
+    void everyReportPreviewsHere();
 };
 
 void TestPreview::buttons() {
@@ -243,6 +246,30 @@ void TestPreview::closingStopsProduction() {
     // The rows are the caller's again.
     r.listing.rows->first();
     QCOMPARE(r.listing.rows->value("CODICE").toString(), QStringLiteral("L00001"));
+}
+
+void TestPreview::everyReportPreviewsHere() {
+    installCustPreview();
+    SampleListing listing(200000);
+    QString shown;
+    QTimer poll; // answers the modal preview once it shows a page
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* preview = qobject_cast<TCustPreview*>(QApplication::activeModalWidget());
+        if (preview && preview->pageTotal() > 0) {
+            poll.stop();
+            shown = preview->windowTitle();
+            preview->button(TCustPreview::Close)->click();
+        }
+    });
+    poll.start(10);
+    QString error = "not set";
+    const int pages = report::previewModal(listing.report, &error);
+    report::setPreviewHandler({});
+    QCOMPARE(shown, QStringLiteral("Anteprima di stampa"));
+    QVERIFY(pages > 0 && pages < 2000); // stopped long before the last row
+    QCOMPARE(error, QString());
+    listing.rows->first();
+    QCOMPARE(listing.rows->value("CODICE").toString(), QStringLiteral("L00001"));
 }
 
 QTEST_MAIN(TestPreview)
