@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void damagedFileChangesNothing();
     void cancelledDialogChangesNothing();
     void saveAsPdf();
+    void printerSetupOffersEveryPage();
     void printWaitsForTheLastPage();
     void closingStopsProduction();
     void everyReportPreviewsHere();
@@ -216,6 +218,52 @@ void TestPreview::saveAsPdf() {
     const QByteArray bytes = pdf.readAll();
     QVERIFY(bytes.startsWith("%PDF-"));
     QCOMPARE(bytes.count("/Type /Page\n"), 2);
+}
+
+// Answers every modal dialog that opens by closing it, noting what it offered.
+struct DialogCloser {
+    QTimer timer;
+    QStringList seen;
+    DialogCloser() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<QPrintDialog*>(w)) {
+                seen << QStringLiteral("%1-%2").arg(d->minPage()).arg(d->maxPage());
+                d->reject();
+            } else if (auto* other = qobject_cast<QDialog*>(w)) {
+                seen << other->metaObject()->className();
+                other->reject();
+            }
+        });
+        timer.start(10);
+    }
+};
+
+void TestPreview::printerSetupOffersEveryPage() {
+    QTemporaryDir dir;
+    QString saved = dir.filePath("due.QRP");
+    {
+        Running two(80);
+        two.finish();
+        TCustPreview(&two.producer).saveTo(saved);
+    }
+    Running r(130);
+    TCustPreview preview(&r.producer);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    r.producer.start(); // the range waits for the last page
+    {
+        DialogCloser closer;
+        preview.button(TCustPreview::PrinterSetup)->click();
+        QCOMPARE(closer.seen, QStringList{"1-3"});
+    }
+    QCOMPARE(preview.statusText(1), QStringLiteral("Pagina 1 di 3"));
+    QVERIFY(preview.loadFrom(saved));
+    DialogCloser closer; // a loaded document has no report to set up
+    preview.button(TCustPreview::PrinterSetup)->click();
+    QTest::qWait(50);
+    QVERIFY(closer.seen.isEmpty());
+    QCOMPARE(preview.statusText(1), QStringLiteral("Pagina 1 di 2"));
 }
 
 void TestPreview::printWaitsForTheLastPage() {
