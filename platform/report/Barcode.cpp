@@ -1,0 +1,70 @@
+#include "Barcode.h"
+
+#include <QFont>
+#include <QPainter>
+#include <memory>
+#include <zint.h>
+
+namespace report {
+
+bool isEan13Input(const QString& code) {
+    if (code.size() != 12 && code.size() != 13)
+        return false;
+    for (QChar c : code)
+        if (c < u'0' || c > u'9')
+            return false;
+    if (code.size() == 12)
+        return true;
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (code.at(i).unicode() - '0') * (i % 2 ? 3 : 1);
+    return (10 - sum % 10) % 10 == code.at(12).unicode() - '0';
+}
+
+bool paintEan13(QPainter& painter, const QRectF& box, const QString& code) {
+    if (!isEan13Input(code))
+        return false;
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    if (!symbol)
+        return false;
+    symbol->symbology = BARCODE_EANX;
+    symbol->height = 50;
+    symbol->scale = 1;
+    symbol->show_hrt = 1;
+    const QByteArray data = code.toLatin1();
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()),
+        0);
+    if (rc >= ZINT_ERROR || !symbol->vector || symbol->vector->width <= 0 ||
+        symbol->vector->height <= 0)
+        return false;
+
+    const zint_vector& v = *symbol->vector;
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / v.width, box.height() / v.height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (const zint_vector_rect* r = v.rectangles; r; r = r->next)
+        if (r->colour == -1 || r->colour == 7)
+            painter.drawRect(QRectF(r->x, r->y, r->width, r->height));
+    painter.setPen(Qt::black);
+    for (const zint_vector_string* s = v.strings; s; s = s->next) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(std::max(1, int(s->fsize)));
+        painter.setFont(f);
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
+        // y is the baseline; halign 0 centres the text on x, 1 starts it there, 2 ends it there.
+        const qreal w = painter.fontMetrics().horizontalAdvance(text);
+        qreal x = s->x;
+        if (s->halign == 0)
+            x -= w / 2;
+        else if (s->halign == 2)
+            x -= w;
+        painter.drawText(QPointF(x, s->y), text);
+    }
+    painter.restore();
+    return true;
+}
+
+} // namespace report

@@ -1,0 +1,316 @@
+#include "Renderer.h"
+
+#include "Barcode.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace report {
+
+namespace {
+
+// A running summary over the printed detail rows.
+struct Summary {
+    enum Op { Sum, Count, Avg, Min, Max, Last } op = Last;
+    QString column;
+    double total = 0;
+    int rows = 0; // rows that had a number (Count: every row)
+    std::optional<double> low, high;
+    QString last;
+
+    explicit Summary(const QString& formula) {
+        static const QRegularExpression re(
+            QStringLiteral(R"(^\s*(SUM|COUNT|AVG|MIN|MAX)\s*(?:\(\s*([^)]*?)\s*\))?\s*$)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = re.match(formula);
+        if (!m.hasMatch()) {
+            column = formula.trimmed();
+            return;
+        }
+        const QString name = m.captured(1).toUpper();
+        op = name == u"SUM"     ? Sum
+             : name == u"COUNT" ? Count
+             : name == u"AVG"   ? Avg
+             : name == u"MIN"   ? Min
+                                : Max;
+        column = m.captured(2) == u"*" ? QString() : m.captured(2);
+    }
+
+    void add(const Cursor& cursor) {
+        if (op == Count) {
+            ++rows;
+            return;
+        }
+        const QString text = displayText(cursor.value(column));
+        last = text;
+        bool ok = false;
+        const double v = parseNumber(text, &ok);
+        if (!ok)
+            return;
+        ++rows;
+        total += v;
+        low = low ? std::min(*low, v) : v;
+        high = high ? std::max(*high, v) : v;
+    }
+
+    static QString number(double v) {
+        return QString::number(v, 'f', 10)
+            .remove(QRegularExpression(QStringLiteral(R"(\.?0+$)")))
+            .replace(u'.', u',');
+    }
+
+    QString text() const {
+        switch (op) {
+        case Sum:
+            return number(total);
+        case Count:
+            return QString::number(rows);
+        case Avg:
+            return rows ? number(total / rows) : QString();
+        case Min:
+            return low ? number(*low) : QString();
+        case Max:
+            return high ? number(*high) : QString();
+        case Last:
+            return last;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+struct Renderer::Private {
+    Report& report;
+    PageFrame frame;
+    QDateTime started;
+    std::map<const Control*, Summary> summaries;
+
+    // The page being drawn.
+    std::unique_ptr<QPicture> picture;
+    std::unique_ptr<QPainter> painter;
+    qreal scale = 1; // device pixels per report unit
+    int pageNumber = 0;
+
+    explicit Private(Report& r) : report(r) {}
+
+    void startPage() {
+        picture = std::make_unique<QPicture>();
+        painter = std::make_unique<QPainter>(picture.get());
+        scale = picture->logicalDpiX() / 96.0;
+        painter->scale(scale, scale);
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        ++pageNumber;
+    }
+
+    void finishPage(const PageSink& sink) {
+        if (Band* footer = report.band(BandKind::PageFooter); footer && footer->enabled)
+            drawBand(*footer, frame.bodyBottom() - footer->height, footer->height, nullptr);
+        painter->end();
+        painter.reset();
+        picture->setBoundingRect(
+            QRect(0, 0, int(std::ceil(frame.width * scale)), int(std::ceil(frame.height * scale))));
+        sink(std::move(*picture));
+        picture.reset();
+    }
+
+    QString textOf(const Control& c, const Cursor* cursor) {
+        QString text;
+        switch (c.kind) {
+        case ControlKind::Label:
+            text = c.text;
+            break;
+        case ControlKind::Field:
+            text = cursor ? displayText(cursor->value(c.column)) : QString();
+            break;
+        case ControlKind::Expression: {
+            const auto it = summaries.find(&c);
+            text = it != summaries.end() ? it->second.text() : QString();
+            break;
+        }
+        case ControlKind::DateTime:
+            text = QLocale::system().toString(started, QLocale::ShortFormat);
+            break;
+        case ControlKind::PageNumber:
+            text = QString::number(pageNumber);
+            break;
+        case ControlKind::Barcode:
+            text = c.column.isEmpty() ? c.text
+                                      : (cursor ? displayText(cursor->value(c.column)) : QString());
+            break;
+        }
+        if (c.onPrint)
+            c.onPrint(text);
+        return text;
+    }
+
+    // A control's box in report units once its text is known.
+    QRectF boxOf(const Control& c, const QString& text) const {
+        QFontMetricsF fm(c.font, picture.get());
+        const QStringList lines = text.split(u'\n');
+        qreal w = c.rect.width();
+        if (c.autoSize) {
+            w = 0;
+            for (const QString& line : lines)
+                w = std::max(w, fm.horizontalAdvance(line) / scale);
+            w = std::ceil(w) + 1;
+        }
+        qreal h = c.rect.height();
+        if (h <= 0)
+            h = std::ceil(lines.size() * fm.height() / scale);
+        if (c.wordWrap && c.kind != ControlKind::Barcode) {
+            const QRectF need = fm.boundingRect(QRectF(0, 0, w * scale, 1e6),
+                                                int(c.alignment) | Qt::TextWordWrap, text);
+            h = std::max(h, std::ceil(need.height() / scale));
+        }
+        return QRectF(c.rect.x(), c.rect.y(), w, h);
+    }
+
+    void drawBand(const Band& band, int y, int height, const Cursor* cursor,
+                  const QStringList* texts = nullptr) {
+        const int x = frame.left;
+        QPainter& p = *painter;
+        p.save();
+        p.translate(x, y);
+        int i = 0;
+        for (const Control& c : band.controls) {
+            const QString text = texts ? texts->at(i) : textOf(c, cursor);
+            ++i;
+            const QRectF box = boxOf(c, text);
+            if (c.kind == ControlKind::Barcode) {
+                if (c.barcodePainter)
+                    c.barcodePainter(p, box, text);
+                else
+                    paintEan13(p, box, text);
+            } else if (!text.isEmpty()) {
+                p.setFont(c.font);
+                p.setPen(Qt::black);
+                p.drawText(box, int(c.alignment) | (c.wordWrap ? Qt::TextWordWrap : 0), text);
+            }
+            if (c.frame) {
+                p.setPen(QPen(Qt::black, 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(box);
+            }
+        }
+        if (band.frame) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            // On the band's edges, so the frames of bands that touch share one line.
+            p.drawRect(QRectF(0, 0, frame.bodyWidth(), height));
+        }
+        p.restore();
+    }
+
+    // Prints a band where the flow puts it, growing it to hold its wrapped text.
+    void printBand(const Band& band, PageFlow& flow, const Cursor* cursor, const PageSink& sink,
+                   bool atBottom = false) {
+        if (!band.enabled)
+            return;
+        QStringList texts;
+        QList<GrowingBox> boxes;
+        for (const Control& c : band.controls) {
+            texts << textOf(c, cursor);
+            if (c.wordWrap) {
+                // A field without a height of its own was designed one line high.
+                Control unwrapped = c;
+                unwrapped.wordWrap = false;
+                const int design = int(boxOf(unwrapped, QString()).height());
+                const QRectF box = boxOf(c, texts.last());
+                boxes.append({c.rect.y(), design, int(std::ceil(box.height()))});
+            }
+        }
+        const int height = grownBandHeight(band.height, boxes);
+        const Placement at = atBottom ? flow.placeAtBottom(height) : flow.place(height);
+        if (at.newPage) {
+            finishPage(sink);
+            startPage();
+            // Texts were taken for the page before; page numbers must follow the break.
+            for (int i = 0; i < int(band.controls.size()); ++i)
+                if (band.controls[i].kind == ControlKind::PageNumber)
+                    texts[i] = QString::number(pageNumber);
+            if (at.headerY >= 0)
+                if (Band* header = report.band(BandKind::ColumnHeader))
+                    drawBand(*header, at.headerY, header->height, nullptr);
+        }
+        drawBand(band, at.y, height, cursor, &texts);
+    }
+
+    void addToSummaries(const Cursor& cursor) {
+        for (Band& b : report.bands())
+            for (const Control& c : b.controls)
+                if (c.kind == ControlKind::Expression)
+                    summaries.try_emplace(&c, c.text).first->second.add(cursor);
+    }
+};
+
+Renderer::Renderer(Report& report) : d(std::make_unique<Private>(report)) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::run(const PageSink& sink, const std::function<bool()>& stopRequested) {
+    Report& r = d->report;
+    d->frame = r.frame();
+    d->started = QDateTime::currentDateTime();
+    d->summaries.clear();
+    d->pageNumber = 0;
+    for (Band& b : r.bands())
+        for (const Control& c : b.controls)
+            if (c.kind == ControlKind::Expression)
+                d->summaries.try_emplace(&c, c.text);
+
+    const Band* footer = r.band(BandKind::PageFooter);
+    PageFlow flow(d->frame, footer && footer->enabled ? footer->height : 0);
+    if (r.cursor) {
+        r.cursor->open();
+        r.cursor->first();
+    }
+    d->startPage();
+    for (const Band& b : r.bands())
+        if (b.kind == BandKind::Title || b.kind == BandKind::Child)
+            d->printBand(b, flow, r.cursor, sink);
+    if (const Band* header = r.band(BandKind::ColumnHeader); header && header->enabled) {
+        d->printBand(*header, flow, nullptr, sink);
+        flow.setRepeatedHeader(header->height);
+    }
+
+    auto printRow = [&] {
+        for (const Band& b : r.bands()) {
+            if (b.kind == BandKind::Detail || b.kind == BandKind::SubHeader) {
+                d->printBand(b, flow, r.cursor, sink);
+            } else if (b.kind == BandKind::SubDetail && b.enabled && b.cursor) {
+                b.cursor->open();
+                for (b.cursor->first(); !b.cursor->eof(); b.cursor->next()) {
+                    if (stopRequested && stopRequested())
+                        return false;
+                    d->printBand(b, flow, b.cursor, sink);
+                }
+            }
+        }
+        return true;
+    };
+    if (r.cursor) {
+        for (; !r.cursor->eof(); r.cursor->next()) {
+            if (stopRequested && stopRequested())
+                return false;
+            d->addToSummaries(*r.cursor);
+            if (!printRow())
+                return false;
+        }
+    } else if (!printRow()) {
+        return false;
+    }
+
+    for (const Band& b : r.bands())
+        if (b.kind == BandKind::Summary)
+            d->printBand(b, flow, r.cursor, sink, true);
+    d->finishPage(sink);
+    return true;
+}
+
+} // namespace report
