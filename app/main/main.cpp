@@ -6,6 +6,7 @@
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Startup.h"
 #include "data/Format.h"
+#include "printing/CustPreview.h"
 #include "registries/Registries.h"
 
 int main(int argc, char* argv[]) {
@@ -27,6 +28,8 @@ int main(int argc, char* argv[]) {
 
     // Each subsystem plugs its child windows in here (app::registerChildWindow).
     registries::registerWindows();
+    // Every report is shown in the program's own preview.
+    app::TfrmMaster::setPreviewInstaller([](app::TfrmMaster*) { printing::installCustPreview(); });
 
     app::frmMaster = new app::TfrmMaster;
     app::frmSelezioneAziendaAnno = new app::TfrmSelezioneAziendaAnno(app::frmMaster);
