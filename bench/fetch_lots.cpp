@@ -5,6 +5,7 @@
 
 #include "RatioMain.h"
 #include "TestDatabase.h"
+#include "YearOfLots.h"
 #include "db/Database.h"
 
 #include <benchmark/benchmark.h>
@@ -34,23 +35,7 @@ Archive& archive(int lots) {
     slot->lots = lots;
     slot->conn.open(slot->file.params());
     db::Transaction tr(slot->conn);
-    db::exec(tr, "INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE) VALUES (:C, 'AZIENDA PROVA')",
-             {{"C", kCompany}});
-    db::exec(tr, "INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (:C, :A)",
-             {{"C", kCompany}, {"A", kYear}});
-    db::exec(tr, QStringLiteral(
-                     "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                     "WHILE (I <= %1) DO BEGIN "
-                     "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, DATA, LOTTO, DESCRIZIONE, "
-                     "QUANTITA, OPERAZIONE, POSIZIONE, NOTEBREVI, UNITAMISURA, SCADENZA) "
-                     "VALUES (%2, %3, :I, DATEADD(MOD(:I, 300) DAY TO DATE '2026-01-01'), "
-                     "LPAD(:I, 13, '0'), 'OLIVE TAGGIASCHE ' || MOD(:I, 50), "
-                     "1000000.00, '01', 'MAGAZZINO ' || MOD(:I, 7), 'NOTA BREVE DELLA PARTITA', "
-                     "'KG', DATE '2027-06-30'); "
-                     "I = I + 1; END END")
-                     .arg(lots)
-                     .arg(kCompany)
-                     .arg(kYear));
+    bench::fillYearOfLots(tr, lots, kCompany, kYear);
     // One transformation lot that receives the links.
     db::exec(tr,
              "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA) "

@@ -7,6 +7,7 @@
 
 #include "PrivateServer.h"
 #include "RatioMain.h"
+#include "YearOfLots.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "db/Database.h"
@@ -42,23 +43,7 @@ Archive& archive() {
     const QString path = a->server.newDatabase(QStringLiteral("Archivio.GDB"));
     a->conn.open(a->server.params(path));
     db::Transaction tr(a->conn);
-    db::exec(tr, "INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE) VALUES (:C, 'AZIENDA PROVA')",
-             {{"C", kCompany}});
-    db::exec(tr, "INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (:C, :A)",
-             {{"C", kCompany}, {"A", kYear}});
-    db::exec(tr, QStringLiteral(
-                     "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                     "WHILE (I <= %1) DO BEGIN "
-                     "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, DATA, LOTTO, DESCRIZIONE, "
-                     "QUANTITA, OPERAZIONE, POSIZIONE, NOTEBREVI, UNITAMISURA, SCADENZA) "
-                     "VALUES (%2, %3, :I, DATEADD(MOD(:I, 300) DAY TO DATE '2026-01-01'), "
-                     "LPAD(:I, 13, '0'), 'OLIVE TAGGIASCHE ' || MOD(:I, 50), "
-                     "1000000.00, '01', 'MAGAZZINO ' || MOD(:I, 7), 'NOTA BREVE DELLA PARTITA', "
-                     "'KG', DATE '2027-06-30'); "
-                     "I = I + 1; END END")
-                     .arg(kLots)
-                     .arg(kCompany)
-                     .arg(kYear));
+    bench::fillYearOfLots(tr, kLots, kCompany, kYear);
     tr.commit();
     return *a;
 }
