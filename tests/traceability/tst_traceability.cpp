@@ -299,6 +299,19 @@ private slots:
         QCOMPARE(w->eQuantitaUsata->text(), QStringLiteral("165,00"));
     }
 
+    // A card whose lot came after the lots were read (its list ran again on
+    // its own) is still reached: the lots are read anew once.
+    void cardOfALotNotReadYet() {
+        TfrmVisualizzazione* w = m_window;
+        pick(w, 204);
+        m_session->exec(lot(222, "05", "2024-12-11", "L-IMB", "ROTTURA TARDIVA", "2", "204"));
+        QVERIFY(w->Figli->refresh());
+        doubleClick(w->LedgFigli, 222);
+        QCOMPARE(currentCode(w), 222);
+        QCOMPARE(w->ePartita->text(), QStringLiteral("ROTTURA TARDIVA"));
+        m_session->exec("DELETE FROM PARTITE WHERE ANNO = 2024 AND CODICE = 222");
+    }
+
     // No key, no typing and no control changes a lot.
     void neverWrites_data() {
         QTest::addColumn<int>("key");
