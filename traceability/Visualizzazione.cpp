@@ -144,7 +144,9 @@ QGroupBox* TfrmVisualizzazione::cardBox(const QString& caption, controls::DataSo
     auto* box = new QGroupBox(caption, this);
     box->setFont(arial(16, true));
     box->setAlignment(Qt::AlignHCenter);
-    box->setFixedWidth(width);
+    // The designed width at the designed size; an enlarged window gives
+    // the cards room too, so that what they cut shows whole.
+    box->setMinimumWidth(width);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(3, 3, 3, 3);
     list = new controls::CardList(source, box);
@@ -177,9 +179,9 @@ void TfrmVisualizzazione::buildLayout() {
     gbUtilizzi->setObjectName(QStringLiteral("gbUtilizzi"));
     LedgFigli->setObjectName(QStringLiteral("LedgFigli"));
     buildPanel();
-    row->addWidget(gbComponenti);
+    row->addWidget(gbComponenti, 1);
     row->addWidget(pnlPartita, 1);
-    row->addWidget(gbUtilizzi);
+    row->addWidget(gbUtilizzi, 1);
     column->addLayout(row, 1);
 }
 

@@ -16,7 +16,7 @@ namespace controls {
 namespace {
 constexpr int kMargin = 3;     // left and right of every line
 constexpr int kCaptionGap = 3; // between a caption and its value
-constexpr int kCellGap = 6;    // between two cells of a line
+constexpr int kCellGap = 5;    // between two cells of a line
 constexpr int kSeparator = 1;  // the line under each card
 
 QFont captionFont(const QFont& base) {
@@ -182,30 +182,75 @@ QRect CardList::cardRect(int row) const {
     return r.top() < viewport()->height() ? r : QRect();
 }
 
-QRect CardList::cellRect(const QRect& card, int line, int cell) const {
+QRect CardList::cellRect(const QRect& card, int line, int cell, int row) const {
     if (line < 0 || line >= m_lines.size() || cell < 0 || cell >= m_lines[line].size())
         return {};
     const CardLine& cells = m_lines[line];
     const int gaps = kCellGap * int(cells.size() - 1);
     int fixed = 0;
-    int shares = 0;
     for (const CardCell& c : cells)
-        (c.fixed ? fixed : shares) += qMax(0, c.width);
-    const int free = qMax(0, card.width() - 2 * kMargin - gaps - fixed);
-    int x = card.left() + kMargin;
-    int shareBefore = 0;
-    for (int i = 0; i < cells.size(); ++i) {
-        const CardCell& c = cells[i];
-        int w;
-        if (c.fixed) {
-            w = c.width;
-        } else {
-            // Cumulative rounding, so that the shares fill the line exactly.
-            const int start = shares ? free * shareBefore / shares : 0;
-            shareBefore += qMax(0, c.width);
-            const int end = shares ? free * shareBefore / shares : 0;
-            w = end - start;
+        if (c.fixed)
+            fixed += qMax(0, c.width);
+    int free = qMax(0, card.width() - 2 * kMargin - gaps - fixed);
+
+    // The variable cells: what each needs to show its caption and value
+    // whole (nothing when no row is named), and its share.
+    QList<int> width(cells.size(), -1);
+    QList<int> need(cells.size(), 0);
+    if (row >= 0) {
+        const QFontMetrics values(font());
+        const QFontMetrics captions(captionFont(font()));
+        for (int i = 0; i < cells.size(); ++i)
+            if (!cells[i].fixed)
+                need[i] = captions.horizontalAdvance(cells[i].caption) + kCaptionGap +
+                          values.horizontalAdvance(cellText(row, line, i)) + 1;
+    }
+    // A cell that needs less than its share takes only what it needs, and
+    // the others share the rest; then every width is final.
+    bool settled = false;
+    while (!settled) {
+        settled = true;
+        int shares = 0;
+        for (int i = 0; i < cells.size(); ++i)
+            if (!cells[i].fixed && width[i] < 0)
+                shares += qMax(1, cells[i].width);
+        for (int i = 0; i < cells.size() && shares > 0; ++i) {
+            if (cells[i].fixed || width[i] >= 0)
+                continue;
+            if (row >= 0 && need[i] <= free * qMax(1, cells[i].width) / shares) {
+                width[i] = need[i];
+                free -= need[i];
+                settled = false;
+                break;
+            }
         }
+    }
+    // What is left goes to the cells not settled, or, when all fit, to
+    // every variable cell, in proportion to their nominal widths.
+    QList<int> open;
+    for (int i = 0; i < cells.size(); ++i)
+        if (!cells[i].fixed && width[i] < 0)
+            open << i;
+    if (open.isEmpty()) {
+        for (int i = 0; i < cells.size(); ++i)
+            if (!cells[i].fixed)
+                open << i;
+    }
+    int shares = 0;
+    for (int i : open)
+        shares += qMax(1, cells[i].width);
+    int shareBefore = 0;
+    for (int i : open) {
+        // Cumulative rounding, so that the shares fill the line exactly.
+        const int start = shares ? free * shareBefore / shares : 0;
+        shareBefore += qMax(1, cells[i].width);
+        const int end = shares ? free * shareBefore / shares : 0;
+        width[i] = qMax(0, width[i]) + end - start;
+    }
+
+    int x = card.left() + kMargin;
+    for (int i = 0; i < cells.size(); ++i) {
+        const int w = cells[i].fixed ? cells[i].width : width[i];
         if (i == cell)
             return QRect(x, card.top() + line * m_lineHeight, w, m_lineHeight);
         x += w + kCellGap;
@@ -251,12 +296,14 @@ void CardList::paintEvent(QPaintEvent*) {
         QColor back = m_cardColor;
         QColor ink = palette().color(QPalette::Text);
         QColor capInk = m_cardColor.darker(250);
-        if (isCurrent) {
-            back = palette().color(focused ? QPalette::Active : QPalette::Inactive,
-                                   QPalette::Highlight);
-            ink = palette().color(focused ? QPalette::Active : QPalette::Inactive,
-                                  QPalette::HighlightedText);
+        if (isCurrent && focused) {
+            back = palette().color(QPalette::Highlight);
+            ink = palette().color(QPalette::HighlightedText);
             capInk = ink;
+        } else if (isCurrent) {
+            // Still marked while the user looks elsewhere, without
+            // competing with the list that has the focus.
+            back = m_cardColor.darker(118);
         }
         p.fillRect(card, back);
         p.setPen(m_cardColor.darker(140));
@@ -264,7 +311,7 @@ void CardList::paintEvent(QPaintEvent*) {
         for (int l = 0; l < m_lines.size(); ++l) {
             for (int c = 0; c < m_lines[l].size(); ++c) {
                 const CardCell& cell = m_lines[l][c];
-                QRect r = cellRect(card, l, c);
+                QRect r = cellRect(card, l, c, row);
                 if (r.width() <= 0)
                     continue;
                 // The caption first, in small bold type, then the value in

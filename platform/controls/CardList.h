@@ -7,7 +7,8 @@
 // of what it shows.
 //
 // Widths: a fixed cell takes its width in pixels; the variable cells of a
-// line share what is left in proportion to their nominal widths. A value
+// line share what is left in proportion to their nominal widths, except that
+// a cell whose text needs less than its share lends the rest to the others. A value
 // that does not fit is cut with an ellipsis; the whole card is the tooltip.
 //
 // The current card is the dataset's current row, both ways: a click or a key
@@ -66,9 +67,11 @@ public:
     int rowAt(const QPoint& point) const;
     // Where a row's card is drawn in the viewport (empty when out of view).
     QRect cardRect(int row) const;
-    // The rectangle of a cell within its card's rectangle, and the text
-    // drawn there for the row (caption excluded).
-    QRect cellRect(const QRect& card, int line, int cell) const;
+    // The rectangle of a cell within its card's rectangle: for a row, a
+    // variable cell whose caption and value need less than its share takes
+    // only that, leaving the rest to the others; without a row (-1), by the
+    // nominal widths alone. And the text drawn there (caption excluded).
+    QRect cellRect(const QRect& card, int line, int cell, int row = -1) const;
     QString cellText(int row, int line, int cell) const;
 
 signals:

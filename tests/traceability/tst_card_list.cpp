@@ -105,6 +105,23 @@ private slots:
         QVERIFY(note.right() <= card.right() && note.right() >= card.right() - 4);
     }
 
+    // For a row, a cell whose text is short lends what it does not need.
+    void shortCellLendsItsRoom() {
+        m_list->setLines({{CardCell{"ID", "Id", 100}, CardCell{"NAME", "Nome", 100}}});
+        // Too narrow for both whole: "3" keeps its own width only.
+        const QRect card(0, 0, 120, 15);
+        const QRect id = m_list->cellRect(card, 0, 0, 2);
+        const QRect name = m_list->cellRect(card, 0, 1, 2);
+        QCOMPARE(m_list->cellText(2, 0, 0), QStringLiteral("3"));
+        QVERIFY(id.width() < 40);
+        QVERIFY(name.width() > 120 - id.width() - 15);
+        QVERIFY(name.left() > id.right());
+        QVERIFY(name.right() <= card.right() && name.right() >= card.right() - 4);
+        // Without a row, the nominal shares.
+        QVERIFY(qAbs(m_list->cellRect(card, 0, 0).width() - m_list->cellRect(card, 0, 1).width()) <=
+                1);
+    }
+
     // Keys move the dataset, and the card they reach comes into view.
     void keysMoveTheRow_data() {
         QTest::addColumn<QList<int>>("keys");
