@@ -187,24 +187,34 @@ QRect CardList::cellRect(const QRect& card, int line, int cell, int row) const {
         return {};
     const CardLine& cells = m_lines[line];
     const int gaps = kCellGap * int(cells.size() - 1);
-    int fixed = 0;
-    for (const CardCell& c : cells)
-        if (c.fixed)
-            fixed += qMax(0, c.width);
-    int free = qMax(0, card.width() - 2 * kMargin - gaps - fixed);
-
-    // The variable cells: what each needs to show its caption and value
-    // whole (nothing when no row is named), and its share.
-    QList<int> width(cells.size(), -1);
+    // What each cell needs to show its caption and value whole (nothing
+    // when no row is named).
     QList<int> need(cells.size(), 0);
     if (row >= 0) {
         const QFontMetrics values(font());
         const QFontMetrics captions(captionFont(font()));
         for (int i = 0; i < cells.size(); ++i)
-            if (!cells[i].fixed)
-                need[i] = captions.horizontalAdvance(cells[i].caption) + kCaptionGap +
-                          values.horizontalAdvance(cellText(row, line, i)) + 1;
+            need[i] = captions.horizontalAdvance(cells[i].caption) + kCaptionGap +
+                      values.horizontalAdvance(cellText(row, line, i)) + 1;
     }
+    // A fixed cell keeps its width unless its value would be cut (a
+    // quantity cut short reads as another number): then it takes what it
+    // needs from the variable cells.
+    const int room = qMax(0, card.width() - 2 * kMargin - gaps);
+    QList<int> width(cells.size(), -1);
+    int fixed = 0;
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i].fixed) {
+            width[i] = qMax(0, cells[i].width);
+            fixed += width[i];
+        }
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i].fixed && need[i] > width[i]) {
+            const int grown = qMin(need[i], width[i] + qMax(0, room - fixed));
+            fixed += grown - width[i];
+            width[i] = grown;
+        }
+    int free = qMax(0, room - fixed);
     // A cell that needs less than its share takes only what it needs, and
     // the others share the rest; then every width is final.
     bool settled = false;
@@ -250,7 +260,7 @@ QRect CardList::cellRect(const QRect& card, int line, int cell, int row) const {
 
     int x = card.left() + kMargin;
     for (int i = 0; i < cells.size(); ++i) {
-        const int w = cells[i].fixed ? cells[i].width : width[i];
+        const int w = width[i];
         if (i == cell)
             return QRect(x, card.top() + line * m_lineHeight, w, m_lineHeight);
         x += w + kCellGap;

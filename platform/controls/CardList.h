@@ -6,7 +6,8 @@
 // shared), the line height and the card colour; the list knows nothing else
 // of what it shows.
 //
-// Widths: a fixed cell takes its width in pixels; the variable cells of a
+// Widths: a fixed cell takes its width in pixels (more when its value
+// would be cut, taken from the variable cells); the variable cells of a
 // line share what is left in proportion to their nominal widths, except that
 // a cell whose text needs less than its share lends the rest to the others. A value
 // that does not fit is cut with an ellipsis; the whole card is the tooltip.

@@ -122,6 +122,20 @@ private slots:
                 1);
     }
 
+    // A fixed cell too narrow for its value grows rather than cut a number.
+    void fixedCellNeverCutsItsValue() {
+        m_list->setLines({{CardCell{"QTY", "Qtà", 20, true}, CardCell{"NAME", "Nome", 100}}});
+        const QRect card(0, 0, 200, 15);
+        QCOMPARE(m_list->cellRect(card, 0, 0).width(), 20); // no row: as designed
+        const QRect qty = m_list->cellRect(card, 0, 0, 2);
+        const QRect name = m_list->cellRect(card, 0, 1, 2);
+        QCOMPARE(m_list->cellText(2, 0, 0), QStringLiteral("4,50"));
+        const QFontMetrics values(m_list->font());
+        QVERIFY(qty.width() > 20 + values.horizontalAdvance("4,50") / 2);
+        QVERIFY(name.left() > qty.right());
+        QVERIFY(name.right() <= card.right() && name.right() >= card.right() - 4);
+    }
+
     // Keys move the dataset, and the card they reach comes into view.
     void keysMoveTheRow_data() {
         QTest::addColumn<QList<int>>("keys");
