@@ -261,6 +261,11 @@ void TfrmVisualizzazione::buildPanel() {
     place(QStringLiteral("Operazione"), cmbxOperazione, 112, 236, 128, true);
 
     pnlPartita->installEventFilter(this);
+    // A long description shows from its beginning, whichever lot came before.
+    connect(Partite, &data::Dataset::afterScroll, this, [this] {
+        for (controls::DbEdit* e : pnlPartita->findChildren<controls::DbEdit*>())
+            e->setCursorPosition(0);
+    });
 }
 
 void TfrmVisualizzazione::layoutPanel() {
