@@ -8,6 +8,7 @@
 #include "data/Format.h"
 #include "printing/CustPreview.h"
 #include "registries/Registries.h"
+#include "traceability/Traceability.h"
 
 int main(int argc, char* argv[]) {
     db::configureEngine(db::executableFolder());
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
 
     // Each subsystem plugs its child windows in here (app::registerChildWindow).
     registries::registerWindows();
+    traceability::registerWindows();
     // Every report is shown in the program's own preview.
     app::TfrmMaster::setPreviewInstaller([](app::TfrmMaster*) { printing::installCustPreview(); });
 
