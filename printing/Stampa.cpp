@@ -34,6 +34,25 @@ int autoWidth(const QFont& font, const QString& text) {
     return int(std::ceil(fm.horizontalAdvance(text) / scale)) + 1;
 }
 
+// Cuts a value after the last whole character that fits its field, instead
+// of letting the page cut a letter in half. Runs on the producing thread.
+std::function<void(QString&)> fitTo(const QFont& font, int width,
+                                    std::function<void(QString&)> before) {
+    QPicture device;
+    const QFontMetricsF fm(font, &device);
+    const qreal limit = width * device.logicalDpiX() / 96.0;
+    return [fm, limit, before = std::move(before)](QString& text) {
+        if (before)
+            before(text);
+        if (fm.horizontalAdvance(text) <= limit)
+            return;
+        qsizetype n = text.size();
+        while (n > 0 && fm.horizontalAdvance(text.left(n)) > limit)
+            --n;
+        text.truncate(n);
+    };
+}
+
 Qt::Alignment alignmentOf(const QString& code) {
     if (code == QLatin1String("R"))
         return Qt::AlignRight;
@@ -231,6 +250,10 @@ struct TQRStampa::Private {
         return v;
     }
 
+    static void fit(report::Control& value) {
+        value.onPrint = fitTo(value.font, value.rect.width(), std::move(value.onPrint));
+    }
+
     // Caption at the block's origin, the value 10 units after it, the two
     // together as wide as the specification says.
     void placeBlock(report::Band& band, const PlacedColumn& c, report::Control value) {
@@ -240,6 +263,7 @@ struct TQRStampa::Private {
         const int left = c.at.x() + captionWidth + kCaptionGap;
         value.rect =
             QRect(left, c.at.y(), std::max(0, c.spec.width - captionWidth - kCaptionGap), 0);
+        fit(value);
         band.add(value);
     }
 
@@ -278,7 +302,9 @@ struct TQRStampa::Private {
             const ColumnLayout layout = layOutTabular(parseAll(columns), bandWidth);
             for (const PlacedColumn& c : layout.columns) {
                 colHead->add(report.label(c.spec.caption, c.at));
-                det->add(makeValue(c, QRect(c.at, QSize(c.spec.width, 0)), sized));
+                Control value = makeValue(c, QRect(c.at, QSize(c.spec.width, 0)), sized);
+                fit(value);
+                det->add(value);
             }
             det->height = layout.bandHeight;
         }
