@@ -4,7 +4,9 @@
 
 #include "PageText.h"
 #include "TestDatabase.h"
+#include "data/Dataset.h"
 #include "printing/Stampa.h"
+#include "printing/StampaAnagrafica.h"
 #include "report/PageLayout.h"
 #include "report/PageProducer.h"
 #include "report/Preview.h"
@@ -305,6 +307,45 @@ private slots:
         // Nothing of the failed call stayed behind: one heading each.
         QCOMPARE(caught.strings().count("Nominativo"), 1);
         QVERIFY(caught.strings().contains("VIA DI CITTÀ 52"));
+    }
+
+    // The lots' list, as the lots window will print it: two master links
+    // filled from the working year, the parties' names added.
+    void lotsListing() {
+        testdb::TempDatabase file(true, true);
+        db::Connection conn;
+        conn.open(file.params());
+        data::Dataset anni(conn);
+        anni.setSql("SELECT * FROM ANNI WHERE C_AZIENDA = 1 AND ANNO = 2025");
+        QVERIFY(anni.open());
+        data::Dataset partite(conn);
+        partite.setSql("SELECT *\nFROM PARTITE\nFOR UPDATE");
+        partite.setKeyColumns({"PARTITE.C_AZIENDA", "PARTITE.ANNO", "PARTITE.CODICE"});
+        partite.setMaster(&anni);
+        partite.setMasterLinks({"C_AZIENDA=ANNI.C_AZIENDA", "ANNO=ANNI.ANNO"});
+        partite.setOrderingItems({"DATA", "LOTTO"});
+        partite.setOrderingItemNo(-2);
+        QVERIFY(partite.open());
+
+        const PrintQuery q = composePrintQuery(partite, partiteListDefinition(), file.params());
+        QVERIFY2(q.sql.startsWith("SELECT PARTITE.*\n, (SELECT CLIENTI.NOMINATIVO"),
+                 qPrintable(q.sql));
+        QVERIFY2(q.sql.endsWith("\nORDER BY LOTTO DESC "), qPrintable(q.sql));
+        QCOMPARE(q.bindings.size(), 2);
+        QCOMPARE(q.bindings[0].first, QStringLiteral("MLNK_C_AZIENDA_0"));
+        QCOMPARE(q.bindings[0].second.toLongLong(), 1);
+        QCOMPARE(q.bindings[1].first, QStringLiteral("MLNK_ANNO_1"));
+        QCOMPARE(q.bindings[1].second.toLongLong(), 2025);
+
+        PageCatcher caught;
+        QRStampa().StampaElenco(q, true, "G", partiteListDefinition().title,
+                                partiteListDefinition().detailsColumns, {}, 8, {});
+        QCOMPARE(caught.previews, 1);
+        const QStringList s = caught.strings();
+        QVERIFY(s.contains("RS-2025/118"));
+        QVERIFY(std::any_of(s.begin(), s.end(),
+                            [](const QString& t) { return t.startsWith("OLIVICOLTURA ROSSI"); }));
+        QVERIFY(!s.contains("TC-26-0098")); // a lot of the other year
     }
 
     void unknownArchive() {
