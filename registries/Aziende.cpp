@@ -12,6 +12,7 @@
 #include "controls/FormBuilder.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
+#include "printing/StampaAnagrafica.h"
 
 #include <QAction>
 #include <QFrame>
@@ -303,6 +304,22 @@ void TfrmAziende::AziendeAfterPost(data::Dataset::State posted) {
     if (posted == State::Search)
         return;
     refreshWorkingLists(master());
+}
+
+const printing::ListDefinition* TfrmAziende::listDefinition() const {
+    // Every company: no master link to fill.
+    static const printing::ListDefinition listing{
+        QStringLiteral("AZIENDE.*"),
+        {},
+        false,
+        {QStringLiteral("Sigla|SIGLA|L|150"), QStringLiteral("Rag.Sociale|RAGIONESOCIALE|L|300"),
+         QStringLiteral("Indirizzo|INDIRIZZO|L|300"), QStringLiteral("Comune|Comune|L|200"),
+         QStringLiteral("Telefono|TELEFONO1|L|200"), QStringLiteral("Note|NOTEBREVI|L|500")},
+        {QStringLiteral("Rag.Sociale|RAGIONESOCIALE|L|200"),
+         QStringLiteral("Indirizzo|INDIRIZZO|L|250"), QStringLiteral("Comune|Comune|L|100"),
+         QStringLiteral("Telefono|TELEFONO1|L|100")},
+        QStringLiteral("Anagrafica Aziende")};
+    return &listing;
 }
 
 } // namespace registries

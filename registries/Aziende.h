@@ -15,6 +15,7 @@ class TfrmAziende : public RegistryWindow {
     Q_OBJECT
 public:
     explicit TfrmAziende(app::TfrmMaster* owner);
+    const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Aziende = nullptr;
     data::Dataset* Anni = nullptr;

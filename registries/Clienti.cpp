@@ -4,6 +4,7 @@
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 #include "controls/FormBuilder.h"
+#include "printing/StampaAnagrafica.h"
 
 namespace registries {
 
@@ -107,6 +108,21 @@ void TfrmClienti::buildDetails() {
     f.addLine({{QStringLiteral("Riferimento"), f.edit(QStringLiteral("RIFERIMENTO")), 1}});
 
     addNotesBand();
+}
+
+const printing::ListDefinition* TfrmClienti::listDefinition() const {
+    // The working company, through the working year.
+    static const printing::ListDefinition listing{
+        QStringLiteral("CLIENTI.*"),
+        {{QStringLiteral("MLNK_C_AZIENDA_0"), QStringLiteral("C_AZIENDA")}},
+        false,
+        {QStringLiteral("Sigla|SIGLA|L|150"), QStringLiteral("Nominativo|NOMINATIVO|L|300"),
+         QStringLiteral("Indirizzo|INDIRIZZO|L|300"), QStringLiteral("Comune|Comune|L|200"),
+         QStringLiteral("Telefono|TELEFONO1|L|200"), QStringLiteral("Note|NOTEBREVI|L|500")},
+        {QStringLiteral("Nominativo|NOMINATIVO|L|200"), QStringLiteral("Indirizzo|INDIRIZZO|L|250"),
+         QStringLiteral("Comune|Comune|L|100"), QStringLiteral("Telefono|TELEFONO1|L|100")},
+        QStringLiteral("Anagrafica Clienti")};
+    return &listing;
 }
 
 } // namespace registries

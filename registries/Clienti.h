@@ -11,6 +11,7 @@ class TfrmClienti : public RegistryWindow {
     Q_OBJECT
 public:
     explicit TfrmClienti(app::TfrmMaster* owner);
+    const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Clienti = nullptr;
 

@@ -4,6 +4,7 @@
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 #include "controls/FormBuilder.h"
+#include "printing/StampaAnagrafica.h"
 
 namespace registries {
 
@@ -105,6 +106,22 @@ void TfrmFornitori::buildDetails() {
     f.addLine({{QStringLiteral("E-mail"), f.edit(QStringLiteral("EMAIL")), 1}});
 
     addNotesBand();
+}
+
+const printing::ListDefinition* TfrmFornitori::listDefinition() const {
+    // The working company.
+    static const printing::ListDefinition listing{
+        QStringLiteral("FORNITORI.*"),
+        {{QStringLiteral("MLNK_C_AZIENDA_0"), QStringLiteral("CODICE")}},
+        false,
+        {QStringLiteral("Sigla|SIGLA|L|150"), QStringLiteral("Rag.Sociale|RAGIONESOCIALE|L|300"),
+         QStringLiteral("Indirizzo|INDIRIZZO|L|300"), QStringLiteral("Comune|Comune|L|200"),
+         QStringLiteral("Telefono|TELEFONO1|L|200"), QStringLiteral("Note|NOTEBREVI|L|500")},
+        {QStringLiteral("Rag.Sociale|RAGIONESOCIALE|L|200"),
+         QStringLiteral("Indirizzo|INDIRIZZO|L|250"), QStringLiteral("Comune|Comune|L|100"),
+         QStringLiteral("Telefono|TELEFONO1|L|100")},
+        QStringLiteral("Anagrafica Fornitori")};
+    return &listing;
 }
 
 } // namespace registries

@@ -11,6 +11,7 @@ class TfrmFornitori : public RegistryWindow {
     Q_OBJECT
 public:
     explicit TfrmFornitori(app::TfrmMaster* owner);
+    const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Fornitori = nullptr;
 

@@ -12,6 +12,7 @@
 #include "controls/FormBuilder.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
+#include "printing/StampaAnagrafica.h"
 
 #include <QAction>
 #include <QApplication>
@@ -700,7 +701,16 @@ void RegistryWindow::GrigliaDblClick() {
 }
 
 void RegistryWindow::btnStampaClick(PrintShape shape) {
-    Q_UNUSED(shape);
+    const printing::ListDefinition* listing = listDefinition();
+    if (!listing || !m_main)
+        return;
+    // The listing reads the same archive as the window, on a connection of
+    // its own with the same settings.
+    const db::ConnectParams database = master()->Conn.isOpen()
+                                           ? master()->Conn.params()
+                                           : app::ArchiveSession::ConnBeforeConnect();
+    printing::stampaAnagrafica(*m_main, lblFiltro && !lblFiltro->isHidden(), *listing,
+                               shape == PrintShape::Dettagli, database, qryStampa);
 }
 
 } // namespace registries

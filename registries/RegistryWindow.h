@@ -57,6 +57,10 @@ class FormBuilder;
 class IncSearch;
 } // namespace controls
 
+namespace printing {
+struct ListDefinition;
+}
+
 namespace registries {
 
 // The two listing shapes the print button offers.
@@ -135,9 +139,11 @@ public:
     // Compact shape: the list.
     controls::DbGrid* IB_Grid1 = nullptr;
 
-    // The print handler of the button and of its menu. It is where the list
-    // printing procedure is run; until printing exists it does nothing.
+    // The print handler of the button and of its menu: the list printing
+    // procedure over the main dataset, for a window that prints a list.
     virtual void btnStampaClick(PrintShape shape);
+    // What the window's listing prints; none for a window without printing.
+    virtual const printing::ListDefinition* listDefinition() const { return nullptr; }
 
     // Whether the window may close now; warns once per pending dataset.
     bool FormCloseQuery();
