@@ -111,7 +111,11 @@ PrintQuery composePrintQuery(const data::Dataset& dataset, const ListDefinition&
                              const db::ConnectParams& database) {
     PrintQuery q;
     q.database = database;
-    q.sql = dataset.printSql();
+    // The search criteria travel as bound values: what the user typed never
+    // becomes part of the statement's text.
+    const data::SqlText statement = dataset.printStatement();
+    q.sql = statement.sql;
+    q.bindings = statement.bindings;
     const qsizetype star = q.sql.indexOf(u'*');
     if (star >= 0 && !definition.tablePrefix.isEmpty())
         q.sql.replace(star, 1, definition.tablePrefix);

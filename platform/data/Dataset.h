@@ -286,6 +286,10 @@ public:
     // criteria in force as quoted literals, and its closing FOR UPDATE; no
     // ORDER BY. Lines joined with "\n".
     QString printSql() const;
+    // The same with the search criteria as bound values (parameters
+    // :SRCH_<n>, given with their values); the master-link parameters are
+    // left for the caller to bind.
+    SqlText printStatement() const;
     // The statement as the dataset runs it from the first row (criteria as
     // parameters, its total order, no FOR UPDATE).
     QString runningSql() const;
@@ -341,7 +345,8 @@ private:
     QVariant masterValue(const QString& column) const;
     // The list statement's parts, conditions and bindings (criteria as
     // literals for printing).
-    SelectSpec baseSpec(bool forPrint) const;
+    SelectSpec baseSpec(bool forPrint, bool literalCriteria) const;
+    SelectSpec baseSpec(bool forPrint) const { return baseSpec(forPrint, forPrint); }
     void resolveOrder();
     void adoptColumns(const std::vector<db::Column>& columns);
     void planMemos();

@@ -30,7 +30,7 @@ QVariant Dataset::masterValue(const QString& column) const {
     return m_master->value(column);
 }
 
-SelectSpec Dataset::baseSpec(bool forPrint) const {
+SelectSpec Dataset::baseSpec(bool forPrint, bool literalCriteria) const {
     SelectSpec spec;
     spec.parts = m_parts;
     if (!forPrint && !m_browseSelect.isEmpty())
@@ -59,7 +59,7 @@ SelectSpec Dataset::baseSpec(bool forPrint) const {
                                  : sqlName(col.name);
         spec.conditions.append(criterionSql(*r.criterion, kind, expr,
                                             QStringLiteral("SRCH_%1").arg(n),
-                                            forPrint ? nullptr : &spec.bindings));
+                                            literalCriteria ? nullptr : &spec.bindings));
     }
     spec.order = m_order;
     spec.withOrder = !forPrint;
@@ -174,6 +174,10 @@ void Dataset::resolveOrder() {
 
 QString Dataset::printSql() const {
     return composeSelect(baseSpec(true)).sql;
+}
+
+SqlText Dataset::printStatement() const {
+    return composeSelect(baseSpec(true, false));
 }
 
 QString Dataset::runningSql() const {

@@ -201,11 +201,15 @@ private slots:
         QVERIFY2(q.sql.startsWith("SELECT CLIENTI.*\nFROM CLIENTI\n"), qPrintable(q.sql));
         QVERIFY(q.sql.contains("CODICE > 0"));
         QVERIFY(q.sql.contains(":MLNK_C_AZIENDA_0"));
-        QVERIFY(q.sql.contains("LIKE '%A%'"));
+        // What the user typed is a bound value, never text of the statement.
+        QVERIFY2(!q.sql.contains("%A%"), qPrintable(q.sql));
         QVERIFY2(q.sql.endsWith("\nFOR UPDATE\nORDER BY COMUNE DESC "), qPrintable(q.sql));
-        QCOMPARE(q.bindings.size(), 1);
-        QCOMPARE(q.bindings[0].first, QStringLiteral("MLNK_C_AZIENDA_0"));
-        QCOMPARE(q.bindings[0].second.toLongLong(), 1);
+        QCOMPARE(q.bindings.size(), 2);
+        QCOMPARE(q.bindings[0].first, QStringLiteral("SRCH_0"));
+        QVERIFY(q.sql.contains(":SRCH_0"));
+        QCOMPARE(q.bindings[0].second.toString(), QStringLiteral("%A%"));
+        QCOMPARE(q.bindings[1].first, QStringLiteral("MLNK_C_AZIENDA_0"));
+        QCOMPARE(q.bindings[1].second.toLongLong(), 1);
 
         const QStringList shown = windowColumn(w->Clienti, "NOMINATIVO");
         QVERIFY(shown.size() > 2);
