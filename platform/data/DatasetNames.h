@@ -15,7 +15,7 @@ namespace data::names {
 inline constexpr int kScanBatch = 256;
 // Rows read when a list opens: a list this short is then whole, and its
 // transaction over at once.
-inline constexpr int kFirstPage = 64;
+inline constexpr int kFirstPage = 50;
 
 inline QString upperName(const QString& name) {
     return name.trimmed().toUpper();
