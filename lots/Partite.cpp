@@ -1,0 +1,330 @@
+#include "Partite.h"
+
+#include "app/Master.h"
+#include "controls/DataSource.h"
+#include "controls/DbCheckBox.h"
+#include "controls/DbComboBox.h"
+#include "controls/DbEdit.h"
+#include "controls/DbGrid.h"
+#include "controls/FormBuilder.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace lots {
+
+namespace {
+
+registries::RegistryDesign windowDesign() {
+    registries::RegistryDesign d;
+    d.objectName = QStringLiteral("frmPartite");
+    d.caption = QStringLiteral("Partite Merce");
+    d.size = QSize(660, 480);
+    d.minimumSize = QSize(500, 480);
+    d.tint = QColor(204, 255, 204);
+    d.longKeyHint = true;
+    d.layoutFile = QStringLiteral("Partite.grd");
+    return d;
+}
+
+// Every column but the long notes orders the list and takes criteria.
+const QStringList kItems = {QStringLiteral("C_AZIENDA"),     QStringLiteral("ANNO"),
+                            QStringLiteral("CODICE"),        QStringLiteral("ATTIVA"),
+                            QStringLiteral("DATA"),          QStringLiteral("LOTTO"),
+                            QStringLiteral("DESCRIZIONE"),   QStringLiteral("QUANTITA"),
+                            QStringLiteral("QUANTITAUSATA"), QStringLiteral("QUANTITARIMASTA"),
+                            QStringLiteral("SCARTO"),        QStringLiteral("AUTOPRODOTTO"),
+                            QStringLiteral("C_CLIENTE"),     QStringLiteral("C_FORNITORE"),
+                            QStringLiteral("DATADOCUMENTO"), QStringLiteral("NUMERODOCUMENTO"),
+                            QStringLiteral("NOTEBREVI"),     QStringLiteral("OPERAZIONE"),
+                            QStringLiteral("POSIZIONE"),     QStringLiteral("C_PADRE"),
+                            QStringLiteral("DES_CLIENTE"),   QStringLiteral("DES_FORNITORE"),
+                            QStringLiteral("SCADENZA"),      QStringLiteral("UNITAMISURA")};
+
+enum Operation { Acquisto, Raccolta, Trasformazione, Vendita, Scarto };
+
+const QColor kNavy(0, 0, 128);
+
+QLabel* sectionTitle(const QString& text) {
+    QLabel* label = controls::FormBuilder::heading(text);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, kNavy);
+    label->setPalette(p);
+    return label;
+}
+
+// A field the user never types into: filled by its lookup or by the database.
+template <typename Field> Field* readOnly(Field* field) {
+    field->setReadOnlyField(true);
+    return field;
+}
+
+} // namespace
+
+const QStringList& operationNames() {
+    static const QStringList names = {QStringLiteral("Acquisto"), QStringLiteral("Raccolta"),
+                                      QStringLiteral("Trasformazione"), QStringLiteral("Vendita"),
+                                      QStringLiteral("Scarto")};
+    return names;
+}
+
+const QStringList& operationCodes() {
+    static const QStringList codes = {QStringLiteral("01"), QStringLiteral("02"),
+                                      QStringLiteral("03"), QStringLiteral("04"),
+                                      QStringLiteral("05")};
+    return codes;
+}
+
+TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+    buildDataset();
+    setMainDataset(Partite);
+    setDesignedColumns(
+        {QStringLiteral("OPERAZIONE=WIDTH=100"), QStringLiteral("ATTIVA=WIDTH=50"),
+         QStringLiteral("DATA=WIDTH=74"), QStringLiteral("LOTTO=WIDTH=85"),
+         QStringLiteral("DESCRIZIONE=WIDTH=125"), QStringLiteral("UNITAMISURA=WIDTH=74"),
+         QStringLiteral("QUANTITA=WIDTH=80"), QStringLiteral("QUANTITARIMASTA=WIDTH=80"),
+         QStringLiteral("SCADENZA=WIDTH=74"), QStringLiteral("AUTOPRODOTTO=WIDTH=50"),
+         QStringLiteral("SCARTO=WIDTH=50"), QStringLiteral("NOTEBREVI=WIDTH=61")},
+        QStringLiteral("DESCRIZIONE"));
+    // The list shows the operation's name, never its code.
+    Griglia->setDisplayItems(QStringLiteral("OPERAZIONE"), operationNames(), operationCodes());
+    buildDetails();
+
+    connect(Partite, &data::Dataset::afterScroll, this, &TfrmPartite::MostraOperazione);
+    connect(Partite, &data::Dataset::afterInsert, this, &TfrmPartite::MostraOperazione);
+    connect(Partite, &data::Dataset::fieldChanged, this, [this](int column) {
+        if (Partite->columnName(column) == QLatin1String("OPERAZIONE"))
+            MostraOperazione();
+    });
+    connect(cmbxOperazione, &controls::DbComboBox::changed, this, &TfrmPartite::MostraOperazione);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmPartite::PageControl1Changing);
+
+    FormCreate();
+    MostraOperazione();
+}
+
+void TfrmPartite::buildDataset() {
+    Partite = new data::Dataset(master()->Conn, this);
+    Partite->setObjectName(QStringLiteral("Partite"));
+    Partite->setSql(QStringLiteral("SELECT *\nFROM PARTITE\nFOR UPDATE"));
+    Partite->setKeyColumns({QStringLiteral("PARTITE.C_AZIENDA"), QStringLiteral("PARTITE.ANNO"),
+                            QStringLiteral("PARTITE.CODICE")});
+    Partite->setGeneratorLinks({QStringLiteral("CODICE=GEN_PARTITE")});
+    // The working year's lots; a new one takes the working company and year.
+    if (master() && master()->DsAnni)
+        Partite->setMaster(master()->DsAnni->dataset());
+    Partite->setMasterLinks(
+        {QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA"), QStringLiteral("ANNO=ANNI.ANNO")});
+    Partite->setColumnAttributes(
+        {QStringLiteral("ATTIVA=BLANKISNULL;BOOLEAN=S,N"), QStringLiteral("LOTTO=BLANKISNULL"),
+         QStringLiteral("DESCRIZIONE=BLANKISNULL"), QStringLiteral("QUANTITA=BLANKISNULL"),
+         QStringLiteral("QUANTITARIMASTA=BLANKISNULL"),
+         QStringLiteral("SCARTO=BLANKISNULL;BOOLEAN=S,N"),
+         QStringLiteral("AUTOPRODOTTO=BLANKISNULL;BOOLEAN=S,N"),
+         QStringLiteral("C_CLIENTE=BLANKISNULL"), QStringLiteral("C_FORNITORE=BLANKISNULL")});
+    // Customer 0 and supplier 0 stand for none.
+    Partite->setDefaultValues({QStringLiteral("DATA=TODAY"), QStringLiteral("QUANTITA=0"),
+                               QStringLiteral("QUANTITARIMASTA=0"), QStringLiteral("SCARTO=N"),
+                               QStringLiteral("QUANTITAUSATA=0"), QStringLiteral("AUTOPRODOTTO=S"),
+                               QStringLiteral("ATTIVA=S"), QStringLiteral("DATADOCUMENTO=TODAY"),
+                               QStringLiteral("C_FORNITORE=0"), QStringLiteral("C_CLIENTE=0"),
+                               QStringLiteral("OPERAZIONE=01"),
+                               QStringLiteral("DES_CLIENTE=NESSUNO"),
+                               QStringLiteral("DES_FORNITORE=NESSUNO")});
+    Partite->setGridHeadings(
+        {QStringLiteral("DATA=Data"), QStringLiteral("LOTTO=Lotto"),
+         QStringLiteral("DESCRIZIONE=Descrizione"), QStringLiteral("QUANTITA=Qtà"),
+         QStringLiteral("QUANTITARIMASTA=Qtà Rimasta"), QStringLiteral("SCARTO=Scarto"),
+         QStringLiteral("NOTEBREVI=Note"), QStringLiteral("QUANTITAUSATA=Qtà Usata"),
+         QStringLiteral("AUTOPRODOTTO=Auto?"), QStringLiteral("ATTIVA=Attiva?"),
+         QStringLiteral("OPERAZIONE=Operazione"), QStringLiteral("SCADENZA=Scadenza"),
+         QStringLiteral("UNITAMISURA=Un.Mis.")});
+    Partite->setDisplayLabels(
+        {QStringLiteral("QUANTITA=Qtà"), QStringLiteral("DESCRIZIONE=Descrizione"),
+         QStringLiteral("LOTTO=Lotto"), QStringLiteral("DATA=Data"),
+         QStringLiteral("QUANTITARIMASTA=Qtà Rimasta"), QStringLiteral("SCARTO=Scarto"),
+         QStringLiteral("DATADOCUMENTO=Data Doc."), QStringLiteral("NUMERODOCUMENTO=Numero Doc."),
+         QStringLiteral("NOTEBREVI=Note"), QStringLiteral("QUANTITAUSATA=Qtà Usata"),
+         QStringLiteral("C_FORNITORE=Fornitore"), QStringLiteral("C_CLIENTE=Cliente")});
+    Partite->setOrderingItems(kItems);
+    Partite->setOrderingItemNo(int(kItems.indexOf(QStringLiteral("DATA"))) + 1);
+    Partite->setSearchColumns(kItems);
+    Partite->setErrorHandler([this](const db::Error& e) { return PartiteError(e); });
+    Partite->setDeleteErrorHandler([this](const db::Error& e) { return PartiteDeleteError(e); });
+}
+
+void TfrmPartite::buildDetails() {
+    pnlOperazioni = new QStackedWidget;
+    pnlOperazioni->setObjectName(QStringLiteral("pnlOperazioni"));
+    pnlAcquisto = buildPanel(Acquisto);
+    pnlRaccolta = buildPanel(Raccolta);
+    pnlTrasformazione = buildPanel(Trasformazione);
+    pnlVendita = buildPanel(Vendita);
+    pnlScarto = buildPanel(Scarto);
+    for (QWidget* panel : {pnlAcquisto, pnlRaccolta, pnlTrasformazione, pnlVendita, pnlScarto})
+        pnlOperazioni->addWidget(panel);
+
+    controls::FormBuilder& f = details();
+    f.addBand(32);
+    cmbxOperazione =
+        f.comboBox(QStringLiteral("OPERAZIONE"), operationNames(), operationCodes(), 150);
+    cmbxOperazione->setObjectName(QStringLiteral("cmbxOperazione"));
+    // Other lots rest on a saved lot's operation: it is chosen once.
+    cmbxOperazione->setInsertOnly(true);
+    f.addLine({{QStringLiteral("Operazione"), cmbxOperazione}, {QString(), nullptr}});
+
+    f.addBand(pnlOperazioni->sizeHint().height() + 4);
+    f.addWide(pnlOperazioni);
+
+    addNotesBand();
+}
+
+QWidget* TfrmPartite::buildPanel(int operation) {
+    static const char* const names[] = {"pnlAcquisto", "pnlRaccolta", "pnlTrasformazione",
+                                        "pnlVendita", "pnlScarto"};
+    auto* panel = new QWidget;
+    panel->setObjectName(QString::fromLatin1(names[operation]));
+    auto* sections = new QVBoxLayout(panel);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(2);
+
+    // Each section is a band of its own, its title across the top.
+    auto section = [&](const QString& title) {
+        auto* frame = new QFrame;
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        sections->addWidget(frame);
+        auto builder = std::make_unique<controls::FormBuilder>(frame, Ds);
+        builder->addWide(sectionTitle(title));
+        return builder;
+    };
+
+    const bool outgoing = operation == Vendita || operation == Scarto;
+    if (!outgoing) {
+        static const char* const titles[] = {"Dati identificativi partita acquistata",
+                                             "Dati identificativi partita raccolta",
+                                             "Dati identificativi partita ottenuta"};
+        auto f = section(QString::fromUtf8(titles[operation]));
+        controls::DbEdit* lotto = f->edit(QStringLiteral("LOTTO"));
+        QList<controls::FormBuilder::Cell> first = {
+            {QStringLiteral("Data"), f->dateEdit(QStringLiteral("DATA"), 90)},
+            {QStringLiteral("Lotto"), lotto, 1}};
+        if (operation != Acquisto) {
+            auto* barcode = new QPushButton(QStringLiteral("Codice a barre"));
+            barcode->setObjectName(operation == Raccolta ? QStringLiteral("btnCodBarreRaccolta")
+                                                         : QStringLiteral("btnCodBarreTrasf"));
+            barcode->setFocusPolicy(Qt::ClickFocus);
+            first.append({QString(), barcode});
+        }
+        f->addLine(first);
+        f->addLine(
+            {{QStringLiteral("Descrizione"), f->lookupEdit(QStringLiteral("DESCRIZIONE")), 1}});
+        f->addLine({{QStringLiteral("Posizione"), f->lookupEdit(QStringLiteral("POSIZIONE")), 1},
+                    {QStringLiteral("Scadenza"), f->dateEdit(QStringLiteral("SCADENZA"), 90)}});
+        if (operation == Acquisto) {
+            IB_Edit1 = lotto; // a new lot starts here
+            auto g = section(QStringLiteral("Dati provenienza partita"));
+            g->addLine({{QStringLiteral("Fornitore"),
+                         readOnly(g->lookupEdit(QStringLiteral("DES_FORNITORE"))), 1}});
+            g->addLine(
+                {{QStringLiteral("Documento"), g->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
+                 {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 90)}});
+        }
+        static const char* const quantities[] = {"Dati quantitativo acquistato",
+                                                 "Dati quantitativo raccolto",
+                                                 "Dati quantitativo ottenuto"};
+        auto q = section(QString::fromUtf8(quantities[operation]));
+        q->addLine({{QStringLiteral("Quantità iniziale"), q->edit(QStringLiteral("QUANTITA"), 100)},
+                    {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
+                    {QString(), nullptr}});
+        controls::DbEdit* used = readOnly(q->edit(QStringLiteral("QUANTITAUSATA"), 100));
+        controls::DbEdit* left = readOnly(q->edit(QStringLiteral("QUANTITARIMASTA"), 100));
+        if (operation == Raccolta) {
+            used->setFocusPolicy(Qt::ClickFocus);
+            left->setFocusPolicy(Qt::ClickFocus);
+        }
+        controls::DbCheckBox* active =
+            readOnly(q->checkBox(QStringLiteral("Attiva?"), QStringLiteral("ATTIVA")));
+        QFont bold(QStringLiteral("Arial"));
+        bold.setPixelSize(16);
+        bold.setBold(true);
+        active->setFont(bold);
+        q->addLine({{QStringLiteral("Quantità usata"), used},
+                    {QStringLiteral("Quantità rimasta"), left},
+                    {QString(), active}});
+    } else if (operation == Vendita) {
+        auto f = section(QStringLiteral("Dati identificativi partita venduta"));
+        f->addLine({{QStringLiteral("Lotto"), readOnly(f->lookupEdit(QStringLiteral("LOTTO"))), 1},
+                    {QStringLiteral("Data"), f->edit(QStringLiteral("DATA"), 90)}});
+        f->addLine(
+            {{QStringLiteral("Descrizione"), f->lookupEdit(QStringLiteral("DESCRIZIONE")), 1}});
+        f->addLine({{QStringLiteral("Posizione"), f->lookupEdit(QStringLiteral("POSIZIONE")), 1},
+                    {QStringLiteral("Scadenza"), f->edit(QStringLiteral("SCADENZA"), 90)}});
+        auto g = section(QStringLiteral("Dati destinazione partita"));
+        g->addLine({{QStringLiteral("Cliente"),
+                     readOnly(g->lookupEdit(QStringLiteral("DES_CLIENTE"))), 1}});
+        g->addLine(
+            {{QStringLiteral("Documento"), g->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
+             {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 90)}});
+        auto q = section(QStringLiteral("Dati quantitativo venduto"));
+        q->addLine({{QStringLiteral("Quantità"), q->edit(QStringLiteral("QUANTITA"), 100)},
+                    {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
+                    {QString(), nullptr}});
+    } else {
+        // What is scrapped is described by its source lot.
+        auto f = section(QStringLiteral("Dati identificativi partita da scartare"));
+        f->addLine(
+            {{QStringLiteral("Lotto"), readOnly(f->lookupEdit(QStringLiteral("LOTTO"))), 1}});
+        f->addLine(
+            {{QStringLiteral("Descrizione"), readOnly(f->edit(QStringLiteral("DESCRIZIONE"))), 1}});
+        f->addLine(
+            {{QStringLiteral("Posizione"), readOnly(f->edit(QStringLiteral("POSIZIONE"))), 1}});
+        f->addLine({{QStringLiteral("Data"), readOnly(f->edit(QStringLiteral("DATA"), 90))},
+                    {QStringLiteral("Scadenza"), readOnly(f->edit(QStringLiteral("SCADENZA"), 90))},
+                    {QString(), nullptr}});
+        auto q = section(QStringLiteral("Dati quantitativo scartato"));
+        q->addLine({{QStringLiteral("Quantità"), q->edit(QStringLiteral("QUANTITA"), 100)},
+                    {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
+                    {QString(), nullptr}});
+    }
+    sections->addStretch(1);
+    return panel;
+}
+
+void TfrmPartite::MostraOperazione() {
+    if (!pnlOperazioni || !Partite->isOpen())
+        return;
+    const int position =
+        operationCodes().indexOf(Partite->value(QStringLiteral("OPERAZIONE")).toString());
+    if (position < 0)
+        return;
+    pnlOperazioni->setCurrentIndex(position);
+    if (pnlBtnIngredienti)
+        pnlBtnIngredienti->setEnabled(position == Trasformazione);
+}
+
+void TfrmPartite::DsStateChanged(State state) {
+    // A new lot starts as a purchase: its "Lotto" must be in front before
+    // the pattern puts the focus there.
+    if (state == State::Insert && pnlOperazioni)
+        pnlOperazioni->setCurrentWidget(pnlAcquisto);
+    RegistryWindow::DsStateChanged(state);
+}
+
+void TfrmPartite::PageControl1Changing(int index) {
+    if (m_restoringPage)
+        return;
+    const State state = Partite->state();
+    const bool locked = state == State::Edit || state == State::Insert || state == State::Delete;
+    if (locked && PageControl1->widget(index) != tsDettagli) {
+        m_restoringPage = true;
+        PageControl1->setCurrentWidget(tsDettagli);
+        m_restoringPage = false;
+    }
+}
+
+} // namespace lots
