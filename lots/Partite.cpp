@@ -1,6 +1,7 @@
 #include "Partite.h"
 
 #include "app/Master.h"
+#include "controls/DataBars.h"
 #include "controls/DataSource.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbComboBox.h"
@@ -9,6 +10,7 @@
 #include "controls/FormBuilder.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -94,7 +96,12 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     // The list shows the operation's name, never its code.
     Griglia->setDisplayItems(QStringLiteral("OPERAZIONE"), operationNames(), operationCodes());
     buildDetails();
+    buildComponenti();
+    buildTrasformazioni();
 
+    connect(Ingredienti, &data::Dataset::beforePost, this, &TfrmPartite::IngredientiBeforePost);
+    connect(Partite, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
+    connect(Ingredienti, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
     connect(Partite, &data::Dataset::afterScroll, this, &TfrmPartite::MostraOperazione);
     connect(Partite, &data::Dataset::afterInsert, this, &TfrmPartite::MostraOperazione);
     connect(Partite, &data::Dataset::fieldChanged, this, [this](int column) {
@@ -156,6 +163,72 @@ void TfrmPartite::buildDataset() {
     Partite->setSearchColumns(kItems);
     Partite->setErrorHandler([this](const db::Error& e) { return PartiteError(e); });
     Partite->setDeleteErrorHandler([this](const db::Error& e) { return PartiteDeleteError(e); });
+
+    Figli = new data::Dataset(master()->Conn, this);
+    Figli->setObjectName(QStringLiteral("Figli"));
+    Figli->setSql(QStringLiteral("SELECT *\nFROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)"));
+    Figli->setReadOnly(true);
+    Figli->setMaster(Partite);
+    Figli->setMasterParamLinks({QStringLiteral("C_AZIENDA=PARTITE.C_AZIENDA"),
+                                QStringLiteral("ANNO=PARTITE.ANNO"),
+                                QStringLiteral("CODICE=PARTITE.CODICE")});
+    Figli->setColumnAttributes(
+        {QStringLiteral("AUTOPRODOTTO_OUT=BOOLEAN=S,N"), QStringLiteral("SCARTO_OUT=BOOLEAN=S,N")});
+    Figli->setGridHeadings(
+        {QStringLiteral("DATA_OUT=Data"), QStringLiteral("LOTTO_OUT=Lotto"),
+         QStringLiteral("DESCRIZIONE_OUT=Descrizione"), QStringLiteral("POSIZIONE_OUT=Posizione"),
+         QStringLiteral("SCADENZA_OUT=Scadenza"), QStringLiteral("SCARTO_OUT=Scarto?"),
+         QStringLiteral("AUTOPRODOTTO_OUT=Auto?"), QStringLiteral("NOTEBREVI_OUT=Note"),
+         QStringLiteral("QUANTITA_OUT=Qtà usata"), QStringLiteral("UNITAMISURA_OUT=Un.Mis.")});
+    const QStringList uses = {QStringLiteral("CODICE_OUT"),      QStringLiteral("DATA_OUT"),
+                              QStringLiteral("LOTTO_OUT"),       QStringLiteral("DESCRIZIONE_OUT"),
+                              QStringLiteral("POSIZIONE_OUT"),   QStringLiteral("SCADENZA_OUT"),
+                              QStringLiteral("SCARTO_OUT"),      QStringLiteral("AUTOPRODOTTO_OUT"),
+                              QStringLiteral("NOTEBREVI_OUT"),   QStringLiteral("QUANTITA_OUT"),
+                              QStringLiteral("UNITAMISURA_OUT"), QStringLiteral("CLIENTE_OUT")};
+    Figli->setOrderingItems(uses);
+    Figli->setOrderingItemNo(int(uses.indexOf(QStringLiteral("DATA_OUT"))) + 1);
+    Figli->setErrorHandler([this](const db::Error& e) { return PartiteError(e); });
+    Figli->setDeleteErrorHandler([this](const db::Error& e) { return PartiteDeleteError(e); });
+
+    // Each link shows the data of its ingredient lot beside its own.
+    QStringList lotColumns;
+    for (const char* column :
+         {"DATA", "LOTTO", "DESCRIZIONE", "AUTOPRODOTTO", "POSIZIONE", "SCADENZA"})
+        lotColumns.append(QStringLiteral("(SELECT %1 FROM PARTITE\n"
+                                         "   WHERE PARTITE.C_AZIENDA = PARTITE_FIGLI.C_AZIENDA\n"
+                                         "     AND PARTITE.ANNO = PARTITE_FIGLI.ANNO\n"
+                                         "     AND PARTITE.CODICE = PARTITE_FIGLI.C_PARTITA) AS %1")
+                              .arg(QLatin1String(column)));
+    Ingredienti = new data::Dataset(master()->Conn, this);
+    Ingredienti->setObjectName(QStringLiteral("Ingredienti"));
+    Ingredienti->setSql(QStringLiteral("SELECT PARTITE_FIGLI.*,\n") +
+                        lotColumns.join(QStringLiteral(",\n")) +
+                        QStringLiteral("\nFROM PARTITE_FIGLI\nFOR UPDATE"));
+    Ingredienti->setKeyColumns(
+        {QStringLiteral("PARTITE_FIGLI.C_AZIENDA"), QStringLiteral("PARTITE_FIGLI.ANNO"),
+         QStringLiteral("PARTITE_FIGLI.C_PARTITA"), QStringLiteral("PARTITE_FIGLI.CODICE")});
+    Ingredienti->setGeneratorLinks({QStringLiteral("CODICE=GEN_PARTITE_FIGLI")});
+    Ingredienti->setMaster(Partite);
+    Ingredienti->setMasterLinks({QStringLiteral("C_AZIENDA=PARTITE.C_AZIENDA"),
+                                 QStringLiteral("ANNO=PARTITE.ANNO"),
+                                 QStringLiteral("C_FIGLIO=PARTITE.CODICE")});
+    Ingredienti->setColumnAttributes(
+        {QStringLiteral("QUANTITA=BLANKISNULL"), QStringLiteral("DATA=BLANKISNULL"),
+         QStringLiteral("LOTTO=BLANKISNULL"), QStringLiteral("DESCRIZIONE=BLANKISNULL"),
+         QStringLiteral("AUTOPRODOTTO=BLANKISNULL;BOOLEAN=S,N")});
+    Ingredienti->setDisplayLabels({QStringLiteral("C_PARTITA=Partita")});
+    Ingredienti->setGridHeadings(
+        {QStringLiteral("QUANTITA=Quantità"), QStringLiteral("NOTEBREVI=Note"),
+         QStringLiteral("DATA=Data"), QStringLiteral("LOTTO=Lotto"),
+         QStringLiteral("DESCRIZIONE=Descrizione"), QStringLiteral("AUTOPRODOTTO=Auto?"),
+         QStringLiteral("POSIZIONE=Posizione"), QStringLiteral("SCADENZA=Scadenza")});
+}
+
+void TfrmPartite::openDatasets() {
+    Partite->open();
+    Figli->open();
+    Ingredienti->open();
 }
 
 void TfrmPartite::buildDetails() {
@@ -293,6 +366,122 @@ QWidget* TfrmPartite::buildPanel(int operation) {
     }
     sections->addStretch(1);
     return panel;
+}
+
+void TfrmPartite::buildComponenti() {
+    DsIngredienti = new controls::DataSource(Ingredienti, this);
+    DsIngredienti->setObjectName(QStringLiteral("DsIngredienti"));
+    // Typing into a link's field starts editing it.
+    DsIngredienti->setAutoEdit(true);
+    // A link being typed keeps the window open, as a lot does.
+    addCloseCheck(Ingredienti);
+
+    tsComponenti = new QWidget;
+    tsComponenti->setObjectName(QStringLiteral("tsComponenti"));
+    auto* page = new QVBoxLayout(tsComponenti);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->setSpacing(2);
+
+    pnlBtnIngredienti = new QFrame;
+    pnlBtnIngredienti->setObjectName(QStringLiteral("pnlBtnIngredienti"));
+    auto* bars = new QHBoxLayout(pnlBtnIngredienti);
+    bars->setContentsMargins(0, 0, 0, 0);
+    auto* navigation = new controls::DbNavigationBar(DsIngredienti);
+    navigation->setObjectName(QStringLiteral("IB_NavigationBar2"));
+    auto* update = new controls::DbUpdateBar(DsIngredienti);
+    update->setObjectName(QStringLiteral("IB_UpdateBar2"));
+    bars->addWidget(navigation);
+    bars->addWidget(update);
+    bars->addStretch(1);
+    page->addWidget(pnlBtnIngredienti);
+
+    auto* fields = new QFrame;
+    fields->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    page->addWidget(fields);
+    // The ingredient lot's own data comes with it: only the picker sets it.
+    controls::FormBuilder f(fields, DsIngredienti);
+    f.addLine({{QStringLiteral("Lotto"), readOnly(f.lookupEdit(QStringLiteral("LOTTO"))), 1},
+               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA"), 90))}});
+    f.addLine({{QStringLiteral("Descrizione"), readOnly(f.edit(QStringLiteral("DESCRIZIONE"))), 1},
+               {QString(), readOnly(f.checkBox(QStringLiteral("Autoprodotto?"),
+                                               QStringLiteral("AUTOPRODOTTO")))}});
+    f.addLine({{QStringLiteral("Qtà usata"), f.edit(QStringLiteral("QUANTITA"), 100)},
+               {QStringLiteral("Note"), f.edit(QStringLiteral("NOTEBREVI")), 1}});
+
+    GrigliaComp = new controls::DbGrid(DsIngredienti);
+    GrigliaComp->setObjectName(QStringLiteral("GrigliaComp"));
+    GrigliaComp->setHeadingColor(QColor(255, 255, 187));
+    GrigliaComp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrigliaComp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrigliaComp->setDesignedColumns(
+        {QStringLiteral("DATA=WIDTH=64"), QStringLiteral("LOTTO=WIDTH=123"),
+         QStringLiteral("DESCRIZIONE=WIDTH=128"), QStringLiteral("QUANTITA"),
+         QStringLiteral("SCADENZA"), QStringLiteral("AUTOPRODOTTO"),
+         QStringLiteral("NOTEBREVI=WIDTH=100")});
+    page->addWidget(GrigliaComp, 1);
+
+    PageControl1->addTab(tsComponenti, QStringLiteral("&Componenti"));
+}
+
+void TfrmPartite::buildTrasformazioni() {
+    DsFigli = new controls::DataSource(Figli, this);
+    DsFigli->setObjectName(QStringLiteral("DsFigli"));
+
+    tsTrasformazioni = new QWidget;
+    tsTrasformazioni->setObjectName(QStringLiteral("tsTrasformazioni"));
+    auto* page = new QVBoxLayout(tsTrasformazioni);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->setSpacing(2);
+
+    auto* fields = new QFrame;
+    fields->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    page->addWidget(fields);
+    controls::FormBuilder f(fields, DsFigli);
+    f.addLine({{QStringLiteral("Lotto"), readOnly(f.edit(QStringLiteral("LOTTO_OUT"))), 1},
+               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA_OUT"), 90))}});
+    f.addLine(
+        {{QStringLiteral("Descrizione"), readOnly(f.edit(QStringLiteral("DESCRIZIONE_OUT"))), 1},
+         {QString(), readOnly(f.checkBox(QStringLiteral("Autoprodotto?"),
+                                         QStringLiteral("AUTOPRODOTTO_OUT")))}});
+    f.addLine({{QStringLiteral("Qtà usata"), readOnly(f.edit(QStringLiteral("QUANTITA_OUT"), 100))},
+               {QStringLiteral("Note"), readOnly(f.edit(QStringLiteral("NOTEBREVI_OUT"))), 1}});
+
+    GrigliaTrasf = new controls::DbGrid(DsFigli);
+    GrigliaTrasf->setObjectName(QStringLiteral("GrigliaTrasf"));
+    GrigliaTrasf->setHeadingColor(QColor(255, 255, 187));
+    GrigliaTrasf->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrigliaTrasf->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrigliaTrasf->setDesignedColumns(
+        {QStringLiteral("DATA_OUT"), QStringLiteral("LOTTO_OUT=WIDTH=79"),
+         QStringLiteral("DESCRIZIONE_OUT"), QStringLiteral("POSIZIONE_OUT=WIDTH=115"),
+         QStringLiteral("SCADENZA_OUT=WIDTH=66"), QStringLiteral("SCARTO_OUT"),
+         QStringLiteral("AUTOPRODOTTO_OUT=WIDTH=78"), QStringLiteral("NOTEBREVI_OUT=WIDTH=68"),
+         QStringLiteral("QUANTITA_OUT=WIDTH=67"), QStringLiteral("UNITAMISURA_OUT")});
+    GrigliaTrasf->setStretchColumn(QStringLiteral("DESCRIZIONE_OUT"));
+    page->addWidget(GrigliaTrasf, 1);
+
+    PageControl1->addTab(tsTrasformazioni, QStringLiteral("&Scarichi"));
+}
+
+void TfrmPartite::IngredientiBeforePost() {
+    if (!Ingredienti->isEditing())
+        return;
+    const QVariant owner = Ingredienti->value(QStringLiteral("C_FIGLIO"));
+    if (!owner.isValid() || owner.toLongLong() == 0)
+        Ingredienti->setValue(QStringLiteral("C_FIGLIO"), Partite->value(QStringLiteral("CODICE")));
+}
+
+void TfrmPartite::PartiteAfterPost(data::Dataset::State posted) {
+    // Criteria taking effect are no save.
+    if (posted == State::Search)
+        return;
+    // The database keeps the quantities used and left, the active flag and
+    // the uses: read them again, on the same lot.
+    const data::Dataset::Bookmark current = Partite->bookmark();
+    Partite->refresh();
+    Figli->refresh();
+    Ingredienti->refresh();
+    Partite->gotoBookmark(current);
 }
 
 void TfrmPartite::MostraOperazione() {

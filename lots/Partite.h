@@ -15,7 +15,8 @@ class QStackedWidget;
 
 namespace controls {
 class DbComboBox;
-}
+class DbGrid;
+} // namespace controls
 
 namespace lots {
 
@@ -29,6 +30,12 @@ public:
     explicit TfrmPartite(app::TfrmMaster* owner);
 
     data::Dataset* Partite = nullptr;
+    // The later lots that used the current one (read only).
+    data::Dataset* Figli = nullptr;
+    // The ingredient links that make up the current lot.
+    data::Dataset* Ingredienti = nullptr;
+    controls::DataSource* DsFigli = nullptr;
+    controls::DataSource* DsIngredienti = nullptr;
 
     controls::DbComboBox* cmbxOperazione = nullptr;
     // The five operation panels, stacked in the order of operationNames().
@@ -40,6 +47,10 @@ public:
     QWidget* pnlScarto = nullptr;
     // Enabled only for a transformation lot.
     QWidget* pnlBtnIngredienti = nullptr;
+    QWidget* tsComponenti = nullptr;
+    QWidget* tsTrasformazioni = nullptr;
+    controls::DbGrid* GrigliaComp = nullptr;
+    controls::DbGrid* GrigliaTrasf = nullptr;
 
     bool PartiteError(const db::Error& error) { return DatasetError(error); }
     bool PartiteDeleteError(const db::Error& error) { return DatasetDeleteError(error); }
@@ -47,13 +58,21 @@ public:
     // Brings the current operation's panel to the front; a row without a
     // valid operation leaves the panels as they are.
     void MostraOperazione();
+    // A link takes the current lot as the lot it makes up.
+    void IngredientiBeforePost();
+    // After a lot or a link is saved: the quantities, the uses and the links
+    // the database now holds, the list back on the same lot.
+    void PartiteAfterPost(data::Dataset::State posted);
 
 protected:
     void DsStateChanged(State state) override;
+    void openDatasets() override;
 
 private:
     void buildDataset();
     void buildDetails();
+    void buildComponenti();
+    void buildTrasformazioni();
     QWidget* buildPanel(int operation);
     // Pages change only while the list is browsed or searched: a lot being
     // typed keeps its details in front.
