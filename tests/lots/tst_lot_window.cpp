@@ -9,6 +9,7 @@
 #include "controls/DbComboBox.h"
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
+#include "data/Format.h"
 #include "lots/Lots.h"
 #include "lots/Partite.h"
 
@@ -41,6 +42,12 @@ controls::DbEdit* panelEdit(TfrmPartite* w, const QString& column) {
 
 QVariant workingValue(Session& s, const char* column) {
     return s.master().DsAnni->dataset()->value(QString::fromLatin1(column));
+}
+
+// A quantity in hundredths, as the window shows it.
+qint64 shownCents(data::Dataset* ds, const QString& column) {
+    const std::optional<double> v = data::parseNumber(ds->text(column));
+    return v ? qRound64(*v * 100) : -1;
 }
 
 void clickTab(QTabWidget* pages, QWidget* page) {
@@ -248,6 +255,76 @@ private slots:
         QCOMPARE(w->Partite->state(), State::Browse);
         clickTab(w->PageControl1, w->tsElenco);
         QCOMPARE(w->PageControl1->currentWidget(), w->tsElenco);
+    }
+
+    // An ingredient link entered on a transformation: after saving it the
+    // ingredient's quantities and uses are those the database keeps, and the
+    // list stays on the transformation.
+    void savedLinkRefreshesLotsAndUses() {
+        using Command = controls::DataSource::Command;
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        data::Dataset* ds = w->Partite;
+        const QList<QPair<QString, QVariant>> year = {{"A", workingValue(s, "C_AZIENDA")},
+                                                      {"Y", workingValue(s, "ANNO")}};
+        const QString inYear = QStringLiteral(" FROM PARTITE WHERE C_AZIENDA = :A AND ANNO = :Y");
+        const QVariant ingredient = s.scalar("SELECT MIN(CODICE)" + inYear +
+                                                 " AND OPERAZIONE = '01' AND QUANTITARIMASTA >= 10",
+                                             year);
+        const QVariant transformation =
+            s.scalar("SELECT MIN(CODICE)" + inYear + " AND OPERAZIONE = '03'", year);
+        QVERIFY(ingredient.isValid() && transformation.isValid());
+        const auto usedCents = [&] {
+            return s
+                .scalar("SELECT CAST(QUANTITAUSATA * 100 AS BIGINT)" + inYear + " AND CODICE = :C",
+                        year + QList<QPair<QString, QVariant>>{{"C", ingredient}})
+                .toLongLong();
+        };
+        const qint64 usedBefore = usedCents();
+
+        QVERIFY(ds->locate("CODICE", {ingredient}));
+        QVERIFY(!w->pnlBtnIngredienti->isEnabled());
+        QVERIFY(ds->locate("CODICE", {transformation}));
+        QCOMPARE(w->pnlOperazioni->currentWidget(), w->pnlTrasformazione);
+        QVERIFY(w->pnlBtnIngredienti->isEnabled());
+        clickTab(w->PageControl1, w->tsComponenti);
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsComponenti);
+        w->Ingredienti->fetchAll();
+        const int linksBefore = w->Ingredienti->fetchedCount();
+
+        QVERIFY(w->DsIngredienti->execute(Command::Insert));
+        // The lot picker's part: the ingredient chosen.
+        QVERIFY(w->Ingredienti->setValue("C_PARTITA", ingredient));
+        controls::DbEdit* quantity = nullptr;
+        for (auto* e : w->tsComponenti->findChildren<controls::DbEdit*>())
+            if (e->column() == "QUANTITA")
+                quantity = e;
+        QVERIFY(quantity);
+        quantity->setFocus();
+        QTest::keyClicks(quantity, "10");
+        QVERIFY(w->DsIngredienti->execute(Command::Post));
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().shown().value(0).text));
+
+        QCOMPARE(ds->value("CODICE"), transformation);
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsComponenti);
+        w->Ingredienti->fetchAll();
+        QCOMPARE(w->Ingredienti->fetchedCount(), linksBefore + 1);
+        QCOMPARE(usedCents(), usedBefore + 1000);
+        const QString lotto = s.scalar("SELECT LOTTO" + inYear + " AND CODICE = :C",
+                                       year + QList<QPair<QString, QVariant>>{{"C", ingredient}})
+                                  .toString();
+        QVERIFY(w->Ingredienti->locate("C_PARTITA", {ingredient}));
+        QCOMPARE(w->Ingredienti->value("LOTTO").toString(), lotto);
+
+        // The ingredient, as the list now shows it, and its uses.
+        QVERIFY(ds->locate("CODICE", {ingredient}));
+        QCOMPARE(shownCents(ds, "QUANTITAUSATA"), usedBefore + 1000);
+        w->Figli->fetchAll();
+        bool listed = false;
+        for (int r = 0; r < w->Figli->fetchedCount(); ++r)
+            listed |= w->Figli->value(r, w->Figli->columnIndex("CODICE_OUT")) == transformation;
+        QVERIFY(listed);
     }
 };
 
