@@ -284,7 +284,7 @@ QWidget* TfrmPartite::buildPanel(int operation) {
         auto f = section(QString::fromUtf8(titles[operation]));
         controls::DbEdit* lotto = f->edit(QStringLiteral("LOTTO"));
         QList<controls::FormBuilder::Cell> first = {
-            {QStringLiteral("Data"), f->dateEdit(QStringLiteral("DATA"), 90)},
+            {QStringLiteral("Data"), f->dateEdit(QStringLiteral("DATA"), 100)},
             {QStringLiteral("Lotto"), lotto, 1}};
         if (operation != Acquisto) {
             auto* barcode = new QPushButton(QStringLiteral("Codice a barre"));
@@ -297,7 +297,7 @@ QWidget* TfrmPartite::buildPanel(int operation) {
         f->addLine(
             {{QStringLiteral("Descrizione"), f->lookupEdit(QStringLiteral("DESCRIZIONE")), 1}});
         f->addLine({{QStringLiteral("Posizione"), f->lookupEdit(QStringLiteral("POSIZIONE")), 1},
-                    {QStringLiteral("Scadenza"), f->dateEdit(QStringLiteral("SCADENZA"), 90)}});
+                    {QStringLiteral("Scadenza"), f->dateEdit(QStringLiteral("SCADENZA"), 100)}});
         if (operation == Acquisto) {
             IB_Edit1 = lotto; // a new lot starts here
             auto g = section(QStringLiteral("Dati provenienza partita"));
@@ -305,7 +305,7 @@ QWidget* TfrmPartite::buildPanel(int operation) {
                          readOnly(g->lookupEdit(QStringLiteral("DES_FORNITORE"))), 1}});
             g->addLine(
                 {{QStringLiteral("Documento"), g->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
-                 {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 90)}});
+                 {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
         }
         static const char* const quantities[] = {"Dati quantitativo acquistato",
                                                  "Dati quantitativo raccolto",
@@ -332,17 +332,17 @@ QWidget* TfrmPartite::buildPanel(int operation) {
     } else if (operation == Vendita) {
         auto f = section(QStringLiteral("Dati identificativi partita venduta"));
         f->addLine({{QStringLiteral("Lotto"), readOnly(f->lookupEdit(QStringLiteral("LOTTO"))), 1},
-                    {QStringLiteral("Data"), f->edit(QStringLiteral("DATA"), 90)}});
+                    {QStringLiteral("Data"), f->edit(QStringLiteral("DATA"), 100)}});
         f->addLine(
             {{QStringLiteral("Descrizione"), f->lookupEdit(QStringLiteral("DESCRIZIONE")), 1}});
         f->addLine({{QStringLiteral("Posizione"), f->lookupEdit(QStringLiteral("POSIZIONE")), 1},
-                    {QStringLiteral("Scadenza"), f->edit(QStringLiteral("SCADENZA"), 90)}});
+                    {QStringLiteral("Scadenza"), f->edit(QStringLiteral("SCADENZA"), 100)}});
         auto g = section(QStringLiteral("Dati destinazione partita"));
         g->addLine({{QStringLiteral("Cliente"),
                      readOnly(g->lookupEdit(QStringLiteral("DES_CLIENTE"))), 1}});
         g->addLine(
             {{QStringLiteral("Documento"), g->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
-             {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 90)}});
+             {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
         auto q = section(QStringLiteral("Dati quantitativo venduto"));
         q->addLine({{QStringLiteral("Quantità"), q->edit(QStringLiteral("QUANTITA"), 100)},
                     {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
@@ -356,9 +356,10 @@ QWidget* TfrmPartite::buildPanel(int operation) {
             {{QStringLiteral("Descrizione"), readOnly(f->edit(QStringLiteral("DESCRIZIONE"))), 1}});
         f->addLine(
             {{QStringLiteral("Posizione"), readOnly(f->edit(QStringLiteral("POSIZIONE"))), 1}});
-        f->addLine({{QStringLiteral("Data"), readOnly(f->edit(QStringLiteral("DATA"), 90))},
-                    {QStringLiteral("Scadenza"), readOnly(f->edit(QStringLiteral("SCADENZA"), 90))},
-                    {QString(), nullptr}});
+        f->addLine(
+            {{QStringLiteral("Data"), readOnly(f->edit(QStringLiteral("DATA"), 100))},
+             {QStringLiteral("Scadenza"), readOnly(f->edit(QStringLiteral("SCADENZA"), 100))},
+             {QString(), nullptr}});
         auto q = section(QStringLiteral("Dati quantitativo scartato"));
         q->addLine({{QStringLiteral("Quantità"), q->edit(QStringLiteral("QUANTITA"), 100)},
                     {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
@@ -401,7 +402,7 @@ void TfrmPartite::buildComponenti() {
     // The ingredient lot's own data comes with it: only the picker sets it.
     controls::FormBuilder f(fields, DsIngredienti);
     f.addLine({{QStringLiteral("Lotto"), readOnly(f.lookupEdit(QStringLiteral("LOTTO"))), 1},
-               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA"), 90))}});
+               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA"), 100))}});
     f.addLine({{QStringLiteral("Descrizione"), readOnly(f.edit(QStringLiteral("DESCRIZIONE"))), 1},
                {QString(), readOnly(f.checkBox(QStringLiteral("Autoprodotto?"),
                                                QStringLiteral("AUTOPRODOTTO")))}});
@@ -438,7 +439,7 @@ void TfrmPartite::buildTrasformazioni() {
     page->addWidget(fields);
     controls::FormBuilder f(fields, DsFigli);
     f.addLine({{QStringLiteral("Lotto"), readOnly(f.edit(QStringLiteral("LOTTO_OUT"))), 1},
-               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA_OUT"), 90))}});
+               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA_OUT"), 100))}});
     f.addLine(
         {{QStringLiteral("Descrizione"), readOnly(f.edit(QStringLiteral("DESCRIZIONE_OUT"))), 1},
          {QString(), readOnly(f.checkBox(QStringLiteral("Autoprodotto?"),
