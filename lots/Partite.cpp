@@ -8,8 +8,12 @@
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
 #include "controls/FormBuilder.h"
+#include "controls/MessageBox.h"
+#include "printing/StampaAnagrafica.h"
 
 #include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -98,7 +102,18 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     buildDetails();
     buildComponenti();
     buildTrasformazioni();
+    buildRicerca();
 
+    connect(GrigliaComp, &QAbstractItemView::doubleClicked, this, [this] {
+        if (Ingredienti->hasCurrentRow())
+            mostraPartita(Ingredienti->value(QStringLiteral("C_PARTITA")),
+                          Ingredienti->text(QStringLiteral("LOTTO")));
+    });
+    connect(GrigliaTrasf, &QAbstractItemView::doubleClicked, this, [this] {
+        if (Figli->hasCurrentRow())
+            mostraPartita(Figli->value(QStringLiteral("CODICE_OUT")),
+                          Figli->text(QStringLiteral("LOTTO_OUT")));
+    });
     connect(Ingredienti, &data::Dataset::beforePost, this, &TfrmPartite::IngredientiBeforePost);
     connect(Partite, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
     connect(Ingredienti, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
@@ -464,6 +479,86 @@ void TfrmPartite::buildTrasformazioni() {
     PageControl1->addTab(tsTrasformazioni, QStringLiteral("&Scarichi"));
 }
 
+void TfrmPartite::buildRicerca() {
+    tsRicerca = new QWidget;
+    tsRicerca->setObjectName(QStringLiteral("tsRicerca"));
+    auto* page = new QGridLayout(tsRicerca);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
+    auto group = [&](const QString& title, int row, int column) {
+        auto* box = new QGroupBox(title);
+        box->setAlignment(Qt::AlignHCenter);
+        page->addWidget(box, row, column);
+        return std::make_unique<controls::FormBuilder>(box, Ds);
+    };
+
+    auto lot = group(QStringLiteral(" Dati identificativi partita "), 0, 0);
+    lot->addLine({{QStringLiteral("Data"), lot->dateEdit(QStringLiteral("DATA"), 100)},
+                  {QStringLiteral("Lotto"), lot->edit(QStringLiteral("LOTTO")), 1}});
+    lot->addLine({{QStringLiteral("Descrizione"), lot->edit(QStringLiteral("DESCRIZIONE")), 1}});
+    lot->addLine({{QStringLiteral("Posizione"), lot->edit(QStringLiteral("POSIZIONE")), 1}});
+    lot->addLine({{QStringLiteral("Scadenza"), lot->dateEdit(QStringLiteral("SCADENZA"), 100)}});
+
+    auto quantity = group(QStringLiteral(" Dati quantitativo partita "), 0, 1);
+    quantity->addLine(
+        {{QStringLiteral("Quantità iniziale"), quantity->edit(QStringLiteral("QUANTITA"), 100)}});
+    quantity->addLine(
+        {{QStringLiteral("Un.Mis."), quantity->edit(QStringLiteral("UNITAMISURA"), 70)}});
+    quantity->addLine(
+        {{QStringLiteral("Quantità usata"), quantity->edit(QStringLiteral("QUANTITAUSATA"), 100)}});
+    quantity->addLine({{QStringLiteral("Quantità rimasta"),
+                        quantity->edit(QStringLiteral("QUANTITARIMASTA"), 100)}});
+    quantity->addLine(
+        {{QString(), quantity->checkBox(QStringLiteral("Attiva"), QStringLiteral("ATTIVA"))}});
+
+    auto origin = group(QStringLiteral(" Dati provenienza partita "), 1, 0);
+    origin->addLine({{QString(), origin->checkBox(QStringLiteral("Autoprodotto"),
+                                                  QStringLiteral("AUTOPRODOTTO"))}});
+    origin->addLine(
+        {{QStringLiteral("Fornitore"), origin->edit(QStringLiteral("DES_FORNITORE")), 1}});
+
+    auto destination = group(QStringLiteral(" Dati destinazione partita "), 1, 1);
+    destination->addLine(
+        {{QString(), destination->checkBox(QStringLiteral("Scarto"), QStringLiteral("SCARTO"))}});
+    destination->addLine(
+        {{QStringLiteral("Cliente"), destination->edit(QStringLiteral("DES_CLIENTE")), 1}});
+
+    auto documents = group(QStringLiteral(" Dati documentazione entrata/uscita "), 2, 0);
+    documents->addLine(
+        {{QStringLiteral("Documento"), documents->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
+         {QStringLiteral("Data"), documents->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
+    page->setRowStretch(3, 1);
+
+    PageControl1->addTab(tsRicerca, QStringLiteral("&Ricerca Multipla"));
+    PageControl1->setTabVisible(PageControl1->indexOf(tsRicerca), false);
+}
+
+const printing::ListDefinition* TfrmPartite::listDefinition() const {
+    return &printing::partiteListDefinition();
+}
+
+void TfrmPartite::mostraPartita(const QVariant& code, const QString& lotto) {
+    if (!code.isValid() || Partite->state() != State::Browse)
+        return;
+    data::Dataset* year = master()->DsAnni->dataset();
+    if (!Partite->isOpen())
+        Partite->open();
+    if (!Partite->locate(QStringLiteral("C_AZIENDA;ANNO;CODICE"),
+                         {year->value(QStringLiteral("C_AZIENDA")),
+                          year->value(QStringLiteral("ANNO")), code})) {
+        // Showing some other lot as if it were the one asked for would
+        // mislead: the list stays where it is.
+        controls::messageBox(
+            QStringLiteral("La partita \"%1\" non è nell'elenco: i criteri di ricerca in vigore "
+                           "la nascondono.")
+                .arg(lotto),
+            controls::MessageIcon::Information, controls::MessageButtons::Ok, this);
+        return;
+    }
+    ProgramFocus moving(this);
+    PageControl1->setCurrentWidget(tsDettagli);
+}
+
 void TfrmPartite::IngredientiBeforePost() {
     if (!Ingredienti->isEditing())
         return;
@@ -503,6 +598,8 @@ void TfrmPartite::DsStateChanged(State state) {
     if (state == State::Insert && pnlOperazioni)
         pnlOperazioni->setCurrentWidget(pnlAcquisto);
     RegistryWindow::DsStateChanged(state);
+    if (tsRicerca)
+        PageControl1->setTabVisible(PageControl1->indexOf(tsRicerca), state == State::Search);
 }
 
 void TfrmPartite::PageControl1Changing(int index) {

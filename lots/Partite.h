@@ -28,6 +28,7 @@ class TfrmPartite : public registries::RegistryWindow {
     Q_OBJECT
 public:
     explicit TfrmPartite(app::TfrmMaster* owner);
+    const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Partite = nullptr;
     // The later lots that used the current one (read only).
@@ -49,6 +50,8 @@ public:
     QWidget* pnlBtnIngredienti = nullptr;
     QWidget* tsComponenti = nullptr;
     QWidget* tsTrasformazioni = nullptr;
+    // Extra search fields; its tab shows only while the list is searched.
+    QWidget* tsRicerca = nullptr;
     controls::DbGrid* GrigliaComp = nullptr;
     controls::DbGrid* GrigliaTrasf = nullptr;
 
@@ -63,6 +66,9 @@ public:
     // After a lot or a link is saved: the quantities, the uses and the links
     // the database now holds, the list back on the same lot.
     void PartiteAfterPost(data::Dataset::State posted);
+    // Moves the list to the lot with this code in the working year and
+    // shows its details; says so, and stays, when the list does not hold it.
+    void mostraPartita(const QVariant& code, const QString& lotto);
 
 protected:
     void DsStateChanged(State state) override;
@@ -73,6 +79,7 @@ private:
     void buildDetails();
     void buildComponenti();
     void buildTrasformazioni();
+    void buildRicerca();
     QWidget* buildPanel(int operation);
     // Pages change only while the list is browsed or searched: a lot being
     // typed keeps its details in front.

@@ -50,6 +50,14 @@ qint64 shownCents(data::Dataset* ds, const QString& column) {
     return v ? qRound64(*v * 100) : -1;
 }
 
+void doubleClickRow(controls::DbGrid* grid, int row) {
+    const QModelIndex index = grid->model()->index(row, 0);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
 void clickTab(QTabWidget* pages, QWidget* page) {
     QTabBar* bar = pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
@@ -325,6 +333,83 @@ private slots:
         for (int r = 0; r < w->Figli->fetchedCount(); ++r)
             listed |= w->Figli->value(r, w->Figli->columnIndex("CODICE_OUT")) == transformation;
         QVERIFY(listed);
+    }
+
+    // A double-click on a component or a use moves the list to that lot and
+    // shows its details; a lot the search criteria hide is said to be so,
+    // and the list stays.
+    void doubleClickJumpsToTheLot_data() {
+        QTest::addColumn<bool>("fromComponents");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("component") << true << false;
+        QTest::newRow("use") << false << false;
+        QTest::newRow("component hidden by search") << true << true;
+    }
+    void doubleClickJumpsToTheLot() {
+        QFETCH(bool, fromComponents);
+        QFETCH(bool, hidden);
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        data::Dataset* ds = w->Partite;
+        const QList<QPair<QString, QVariant>> year = {{"A", workingValue(s, "C_AZIENDA")},
+                                                      {"Y", workingValue(s, "ANNO")}};
+        // A stored link of the working year: its transformation and its
+        // first ingredient.
+        const QString links =
+            QStringLiteral(" FROM PARTITE_FIGLI WHERE C_AZIENDA = :A AND ANNO = :Y");
+        const QVariant made = s.scalar("SELECT MIN(C_FIGLIO)" + links, year);
+        QVERIFY(made.isValid());
+        const QVariant used = s.scalar("SELECT MIN(C_PARTITA)" + links + " AND C_FIGLIO = :F",
+                                       year + QList<QPair<QString, QVariant>>{{"F", made}});
+        const QVariant from = fromComponents ? made : used;
+        const QVariant to = fromComponents ? used : made;
+
+        if (hidden) {
+            QVERIFY(ds->search());
+            QVERIFY(ds->setCriterion("CODICE", from.toString()));
+            QVERIFY(ds->post());
+            QVERIFY(ds->hasCriteria());
+        }
+        QVERIFY(ds->locate("CODICE", {from}));
+        controls::DbGrid* grid = fromComponents ? w->GrigliaComp : w->GrigliaTrasf;
+        data::Dataset* rows = fromComponents ? w->Ingredienti : w->Figli;
+        clickTab(w->PageControl1, fromComponents ? w->tsComponenti : w->tsTrasformazioni);
+        rows->fetchAll();
+        int row = -1;
+        const int col = rows->columnIndex(fromComponents ? "C_PARTITA" : "CODICE_OUT");
+        for (int r = 0; r < rows->fetchedCount() && row < 0; ++r)
+            if (rows->value(r, col) == to)
+                row = r;
+        QVERIFY(row >= 0);
+        doubleClickRow(grid, row);
+
+        if (hidden) {
+            QCOMPARE(s.spy().shown().size(), 1);
+            QVERIFY(s.spy().shown().first().text.contains("criteri di ricerca"));
+            QCOMPARE(ds->value("CODICE"), from);
+            QCOMPARE(w->PageControl1->currentWidget(), w->tsComponenti);
+        } else {
+            QVERIFY(s.spy().shown().isEmpty());
+            QCOMPARE(ds->value("CODICE"), to);
+            QCOMPARE(w->PageControl1->currentWidget(), w->tsDettagli);
+        }
+    }
+
+    // The multiple-search page is there only while the list is searched.
+    void searchPageOnlyWhileSearching() {
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        const int page = w->PageControl1->indexOf(w->tsRicerca);
+        QCOMPARE(w->PageControl1->tabText(page), "&Ricerca Multipla");
+        QVERIFY(!w->PageControl1->isTabVisible(page));
+        s.key(Qt::Key_F8);
+        QCOMPARE(w->Partite->state(), State::Search);
+        QVERIFY(w->PageControl1->isTabVisible(page));
+        s.key(Qt::Key_F6);
+        QCOMPARE(w->Partite->state(), State::Browse);
+        QVERIFY(!w->PageControl1->isTabVisible(page));
     }
 };
 
