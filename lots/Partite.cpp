@@ -123,7 +123,8 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
         if (Partite->columnName(column) == QLatin1String("OPERAZIONE"))
             MostraOperazione();
     });
-    connect(cmbxOperazione, &controls::DbComboBox::changed, this, &TfrmPartite::MostraOperazione);
+    connect(cmbxOperazione, &controls::DbComboBox::changed, this,
+            &TfrmPartite::cmbxOperazioneChange);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmPartite::PageControl1Changing);
 
     FormCreate();
@@ -590,6 +591,23 @@ void TfrmPartite::MostraOperazione() {
     pnlOperazioni->setCurrentIndex(position);
     if (pnlBtnIngredienti)
         pnlBtnIngredienti->setEnabled(position == Trasformazione);
+}
+
+void TfrmPartite::cmbxOperazioneChange() {
+    if (Partite->state() == State::Insert) {
+        const QString operation = Partite->value(QStringLiteral("OPERAZIONE")).toString();
+        const QString none = QStringLiteral("NESSUNO");
+        QList<QPair<QString, QVariant>> cleared;
+        if (operation != operationCodes().at(Acquisto))
+            cleared +=
+                {{QStringLiteral("C_FORNITORE"), 0}, {QStringLiteral("DES_FORNITORE"), none}};
+        if (operation != operationCodes().at(Vendita))
+            cleared += {{QStringLiteral("C_CLIENTE"), 0}, {QStringLiteral("DES_CLIENTE"), none}};
+        if (operation != operationCodes().at(Vendita) && operation != operationCodes().at(Scarto))
+            cleared += {{QStringLiteral("C_PADRE"), QVariant()}};
+        Partite->setValues(cleared);
+    }
+    MostraOperazione();
 }
 
 void TfrmPartite::DsStateChanged(State state) {

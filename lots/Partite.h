@@ -61,6 +61,9 @@ public:
     // Brings the current operation's panel to the front; a row without a
     // valid operation leaves the panels as they are.
     void MostraOperazione();
+    // The operation chosen for a new lot: what only the other operations
+    // hold (source lot, customer, supplier) goes back to none.
+    void cmbxOperazioneChange();
     // A link takes the current lot as the lot it makes up.
     void IngredientiBeforePost();
     // After a lot or a link is saved: the quantities, the uses and the links

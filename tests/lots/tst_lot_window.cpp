@@ -231,6 +231,38 @@ private slots:
         QCOMPARE(w->pnlOperazioni->currentWidget(), changes ? w->pnlRaccolta : w->pnlAcquisto);
     }
 
+    // Choosing another operation for a new lot leaves none of the fields
+    // that only the operations left behind hold.
+    void changedOperationClearsTheOthersFields() {
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        data::Dataset* ds = w->Partite;
+        s.key(Qt::Key_F3);
+        // What the supplier picker writes on a purchase.
+        QVERIFY(ds->setValues({{"C_FORNITORE", 1}, {"DES_FORNITORE", "OLIVICOLTURA ROSSI"}}));
+        w->cmbxOperazione->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w->cmbxOperazione, Qt::Key_Down);
+        QCOMPARE(ds->value("OPERAZIONE").toString(), "04");
+        QCOMPARE(ds->value("C_FORNITORE").toInt(), 0);
+        QCOMPARE(ds->value("DES_FORNITORE").toString(), "NESSUNO");
+
+        // What the source-lot and customer pickers write on a sale.
+        QVERIFY(ds->setValues({{"C_PADRE", 1}, {"C_CLIENTE", 1}, {"DES_CLIENTE", "BOTTEGA"}}));
+        QTest::keyClick(w->cmbxOperazione, Qt::Key_Down);
+        QCOMPARE(ds->value("OPERAZIONE").toString(), "05");
+        QCOMPARE(ds->value("C_PADRE").toInt(), 1); // a scrap has its source lot too
+        QCOMPARE(ds->value("C_CLIENTE").toInt(), 0);
+        QCOMPARE(ds->value("DES_CLIENTE").toString(), "NESSUNO");
+
+        QTest::keyClick(w->cmbxOperazione, Qt::Key_Up);
+        QTest::keyClick(w->cmbxOperazione, Qt::Key_Up);
+        QCOMPARE(ds->value("OPERAZIONE").toString(), "03");
+        QVERIFY(ds->isNull("C_PADRE"));
+        QCOMPARE(w->pnlOperazioni->currentWidget(), w->pnlTrasformazione);
+    }
+
     // Moving along the list brings each lot's own panel to the front.
     void panelFollowsTheCurrentLot() {
         Session s;
