@@ -1,6 +1,7 @@
 #include "Partite.h"
 
 #include "app/Master.h"
+#include "controls/DataActions.h"
 #include "controls/DataBars.h"
 #include "controls/DataSource.h"
 #include "controls/DbCheckBox.h"
@@ -8,6 +9,7 @@
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
 #include "controls/FormBuilder.h"
+#include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
 #include "printing/StampaAnagrafica.h"
 
@@ -125,6 +127,8 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     });
     connect(cmbxOperazione, &controls::DbComboBox::changed, this,
             &TfrmPartite::cmbxOperazioneChange);
+    connect(DsIngredienti, &controls::DataSource::stateChanged, this, &TfrmPartite::updateLocks);
+    connect(Ds, &controls::DataSource::commandsChanged, this, &TfrmPartite::updateLocks);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmPartite::PageControl1Changing);
 
     FormCreate();
@@ -558,6 +562,23 @@ void TfrmPartite::mostraPartita(const QVariant& code, const QString& lotto) {
     }
     ProgramFocus moving(this);
     PageControl1->setCurrentWidget(tsDettagli);
+}
+
+void TfrmPartite::updateLocks() {
+    using Command = controls::DataSource::Command;
+    const bool linkOpen = Ingredienti->isOpen() && Ingredienti->state() != State::Browse;
+    pnlMaster->setEnabled(!linkOpen);
+    Griglia->setEnabled(!linkOpen);
+    IncSearch->setEnabled(!linkOpen);
+    const auto apply = [this, linkOpen](QAction* action, Command command) {
+        if (action)
+            action->setEnabled(!linkOpen && Ds->isEnabled(command));
+    };
+    apply(ActionList1->editAction(), Command::Edit);
+    apply(ActionList1->insertAction(), Command::Insert);
+    apply(ActionList1->deleteAction(), Command::Delete);
+    apply(ActionList1->searchAction(), Command::Search);
+    apply(actAggiorna, Command::Refresh);
 }
 
 void TfrmPartite::IngredientiBeforePost() {

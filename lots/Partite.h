@@ -83,6 +83,9 @@ private:
     void buildComponenti();
     void buildTrasformazioni();
     void buildRicerca();
+    // A link being typed keeps the list on its lot: nothing that would move
+    // or replace the lot is at hand until the link is saved or cancelled.
+    void updateLocks();
     QWidget* buildPanel(int operation);
     // Pages change only while the list is browsed or searched: a lot being
     // typed keeps its details in front.

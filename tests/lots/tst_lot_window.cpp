@@ -6,6 +6,7 @@
 #include "../registries/Session.h"
 
 #include "app/Settings.h"
+#include "controls/DataBars.h"
 #include "controls/DbComboBox.h"
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
@@ -426,6 +427,36 @@ private slots:
             QCOMPARE(ds->value("CODICE"), to);
             QCOMPARE(w->PageControl1->currentWidget(), w->tsDettagli);
         }
+    }
+
+    // A link being typed stays: the list cannot be moved or given a new lot,
+    // and the window does not close, until the link is saved or cancelled.
+    void pendingLinkKeepsTheList() {
+        using Command = controls::DataSource::Command;
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        data::Dataset* ds = w->Partite;
+        QVERIFY(ds->locate("OPERAZIONE", {"03"}));
+        const QVariant lot = ds->value("CODICE");
+        clickTab(w->PageControl1, w->tsComponenti);
+        QVERIFY(w->DsIngredienti->execute(Command::Insert));
+        QCOMPARE(w->Ingredienti->state(), State::Insert);
+
+        QVERIFY(!w->Griglia->isEnabled());
+        QVERIFY(!w->IB_NavigationBar1->isEnabled());
+        s.key(Qt::Key_F3);
+        s.key(Qt::Key_F8);
+        QCOMPARE(ds->state(), State::Browse);
+        QCOMPARE(ds->value("CODICE"), lot);
+        QCOMPARE(w->Ingredienti->state(), State::Insert);
+        QVERIFY(!s.closeWindow(w));
+        QVERIFY(s.spy().shown().last().text == kPending);
+
+        QVERIFY(w->DsIngredienti->execute(Command::Cancel));
+        QVERIFY(w->Griglia->isEnabled());
+        s.key(Qt::Key_F3);
+        QCOMPARE(ds->state(), State::Insert);
     }
 
     // The multiple-search page is there only while the list is searched.
