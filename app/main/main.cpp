@@ -6,6 +6,7 @@
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Startup.h"
 #include "data/Format.h"
+#include "lots/Lots.h"
 #include "printing/CustPreview.h"
 #include "registries/Registries.h"
 #include "traceability/Traceability.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
 
     // Each subsystem plugs its child windows in here (app::registerChildWindow).
     registries::registerWindows();
+    lots::registerWindows();
     traceability::registerWindows();
     // Every report is shown in the program's own preview.
     app::TfrmMaster::setPreviewInstaller([](app::TfrmMaster*) { printing::installCustPreview(); });

@@ -1,0 +1,656 @@
+#include "Partite.h"
+
+#include "app/Master.h"
+#include "controls/DataActions.h"
+#include "controls/DataBars.h"
+#include "controls/DataSource.h"
+#include "controls/DbCheckBox.h"
+#include "controls/DbComboBox.h"
+#include "controls/DbEdit.h"
+#include "controls/DbGrid.h"
+#include "controls/FormBuilder.h"
+#include "controls/IncSearch.h"
+#include "controls/MessageBox.h"
+#include "printing/StampaAnagrafica.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace lots {
+
+namespace {
+
+registries::RegistryDesign windowDesign() {
+    registries::RegistryDesign d;
+    d.objectName = QStringLiteral("frmPartite");
+    d.caption = QStringLiteral("Partite Merce");
+    d.size = QSize(660, 480);
+    d.minimumSize = QSize(500, 480);
+    d.tint = QColor(204, 255, 204);
+    d.longKeyHint = true;
+    d.layoutFile = QStringLiteral("Partite.grd");
+    return d;
+}
+
+// Every column but the long notes orders the list and takes criteria.
+const QStringList kItems = {QStringLiteral("C_AZIENDA"),     QStringLiteral("ANNO"),
+                            QStringLiteral("CODICE"),        QStringLiteral("ATTIVA"),
+                            QStringLiteral("DATA"),          QStringLiteral("LOTTO"),
+                            QStringLiteral("DESCRIZIONE"),   QStringLiteral("QUANTITA"),
+                            QStringLiteral("QUANTITAUSATA"), QStringLiteral("QUANTITARIMASTA"),
+                            QStringLiteral("SCARTO"),        QStringLiteral("AUTOPRODOTTO"),
+                            QStringLiteral("C_CLIENTE"),     QStringLiteral("C_FORNITORE"),
+                            QStringLiteral("DATADOCUMENTO"), QStringLiteral("NUMERODOCUMENTO"),
+                            QStringLiteral("NOTEBREVI"),     QStringLiteral("OPERAZIONE"),
+                            QStringLiteral("POSIZIONE"),     QStringLiteral("C_PADRE"),
+                            QStringLiteral("DES_CLIENTE"),   QStringLiteral("DES_FORNITORE"),
+                            QStringLiteral("SCADENZA"),      QStringLiteral("UNITAMISURA")};
+
+enum Operation { Acquisto, Raccolta, Trasformazione, Vendita, Scarto };
+
+const QColor kNavy(0, 0, 128);
+
+QLabel* sectionTitle(const QString& text) {
+    QLabel* label = controls::FormBuilder::heading(text);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, kNavy);
+    label->setPalette(p);
+    return label;
+}
+
+// A field the user never types into: filled by its lookup or by the database.
+template <typename Field> Field* readOnly(Field* field) {
+    field->setReadOnlyField(true);
+    return field;
+}
+
+} // namespace
+
+const QStringList& operationNames() {
+    static const QStringList names = {QStringLiteral("Acquisto"), QStringLiteral("Raccolta"),
+                                      QStringLiteral("Trasformazione"), QStringLiteral("Vendita"),
+                                      QStringLiteral("Scarto")};
+    return names;
+}
+
+const QStringList& operationCodes() {
+    static const QStringList codes = {QStringLiteral("01"), QStringLiteral("02"),
+                                      QStringLiteral("03"), QStringLiteral("04"),
+                                      QStringLiteral("05")};
+    return codes;
+}
+
+TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+    buildDataset();
+    setMainDataset(Partite);
+    setDesignedColumns(
+        {QStringLiteral("OPERAZIONE=WIDTH=100"), QStringLiteral("ATTIVA=WIDTH=50"),
+         QStringLiteral("DATA=WIDTH=74"), QStringLiteral("LOTTO=WIDTH=85"),
+         QStringLiteral("DESCRIZIONE=WIDTH=125"), QStringLiteral("UNITAMISURA=WIDTH=74"),
+         QStringLiteral("QUANTITA=WIDTH=80"), QStringLiteral("QUANTITARIMASTA=WIDTH=80"),
+         QStringLiteral("SCADENZA=WIDTH=74"), QStringLiteral("AUTOPRODOTTO=WIDTH=50"),
+         QStringLiteral("SCARTO=WIDTH=50"), QStringLiteral("NOTEBREVI=WIDTH=61")},
+        QStringLiteral("DESCRIZIONE"));
+    // The list shows the operation's name, never its code.
+    Griglia->setDisplayItems(QStringLiteral("OPERAZIONE"), operationNames(), operationCodes());
+    buildDetails();
+    buildComponenti();
+    buildTrasformazioni();
+    buildRicerca();
+
+    connect(GrigliaComp, &QAbstractItemView::doubleClicked, this, [this] {
+        if (Ingredienti->hasCurrentRow())
+            mostraPartita(Ingredienti->value(QStringLiteral("C_PARTITA")),
+                          Ingredienti->text(QStringLiteral("LOTTO")));
+    });
+    connect(GrigliaTrasf, &QAbstractItemView::doubleClicked, this, [this] {
+        if (Figli->hasCurrentRow())
+            mostraPartita(Figli->value(QStringLiteral("CODICE_OUT")),
+                          Figli->text(QStringLiteral("LOTTO_OUT")));
+    });
+    connect(Ingredienti, &data::Dataset::beforePost, this, &TfrmPartite::IngredientiBeforePost);
+    connect(Partite, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
+    connect(Ingredienti, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
+    connect(Partite, &data::Dataset::afterScroll, this, &TfrmPartite::MostraOperazione);
+    connect(Partite, &data::Dataset::afterInsert, this, &TfrmPartite::MostraOperazione);
+    connect(Partite, &data::Dataset::fieldChanged, this, [this](int column) {
+        if (Partite->columnName(column) == QLatin1String("OPERAZIONE"))
+            MostraOperazione();
+    });
+    connect(cmbxOperazione, &controls::DbComboBox::changed, this,
+            &TfrmPartite::cmbxOperazioneChange);
+    connect(DsIngredienti, &controls::DataSource::stateChanged, this, &TfrmPartite::updateLocks);
+    connect(Ds, &controls::DataSource::commandsChanged, this, &TfrmPartite::updateLocks);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmPartite::PageControl1Changing);
+
+    FormCreate();
+    MostraOperazione();
+}
+
+void TfrmPartite::buildDataset() {
+    Partite = new data::Dataset(master()->Conn, this);
+    Partite->setObjectName(QStringLiteral("Partite"));
+    Partite->setSql(QStringLiteral("SELECT *\nFROM PARTITE\nFOR UPDATE"));
+    Partite->setKeyColumns({QStringLiteral("PARTITE.C_AZIENDA"), QStringLiteral("PARTITE.ANNO"),
+                            QStringLiteral("PARTITE.CODICE")});
+    Partite->setGeneratorLinks({QStringLiteral("CODICE=GEN_PARTITE")});
+    // The working year's lots; a new one takes the working company and year.
+    if (master() && master()->DsAnni)
+        Partite->setMaster(master()->DsAnni->dataset());
+    Partite->setMasterLinks(
+        {QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA"), QStringLiteral("ANNO=ANNI.ANNO")});
+    Partite->setColumnAttributes(
+        {QStringLiteral("ATTIVA=BLANKISNULL;BOOLEAN=S,N"), QStringLiteral("LOTTO=BLANKISNULL"),
+         QStringLiteral("DESCRIZIONE=BLANKISNULL"), QStringLiteral("QUANTITA=BLANKISNULL"),
+         QStringLiteral("QUANTITARIMASTA=BLANKISNULL"),
+         QStringLiteral("SCARTO=BLANKISNULL;BOOLEAN=S,N"),
+         QStringLiteral("AUTOPRODOTTO=BLANKISNULL;BOOLEAN=S,N"),
+         QStringLiteral("C_CLIENTE=BLANKISNULL"), QStringLiteral("C_FORNITORE=BLANKISNULL")});
+    // Customer 0 and supplier 0 stand for none.
+    Partite->setDefaultValues({QStringLiteral("DATA=TODAY"), QStringLiteral("QUANTITA=0"),
+                               QStringLiteral("QUANTITARIMASTA=0"), QStringLiteral("SCARTO=N"),
+                               QStringLiteral("QUANTITAUSATA=0"), QStringLiteral("AUTOPRODOTTO=S"),
+                               QStringLiteral("ATTIVA=S"), QStringLiteral("DATADOCUMENTO=TODAY"),
+                               QStringLiteral("C_FORNITORE=0"), QStringLiteral("C_CLIENTE=0"),
+                               QStringLiteral("OPERAZIONE=01"),
+                               QStringLiteral("DES_CLIENTE=NESSUNO"),
+                               QStringLiteral("DES_FORNITORE=NESSUNO")});
+    Partite->setGridHeadings(
+        {QStringLiteral("DATA=Data"), QStringLiteral("LOTTO=Lotto"),
+         QStringLiteral("DESCRIZIONE=Descrizione"), QStringLiteral("QUANTITA=Qtà"),
+         QStringLiteral("QUANTITARIMASTA=Qtà Rimasta"), QStringLiteral("SCARTO=Scarto"),
+         QStringLiteral("NOTEBREVI=Note"), QStringLiteral("QUANTITAUSATA=Qtà Usata"),
+         QStringLiteral("AUTOPRODOTTO=Auto?"), QStringLiteral("ATTIVA=Attiva?"),
+         QStringLiteral("OPERAZIONE=Operazione"), QStringLiteral("SCADENZA=Scadenza"),
+         QStringLiteral("UNITAMISURA=Un.Mis.")});
+    Partite->setDisplayLabels(
+        {QStringLiteral("QUANTITA=Qtà"), QStringLiteral("DESCRIZIONE=Descrizione"),
+         QStringLiteral("LOTTO=Lotto"), QStringLiteral("DATA=Data"),
+         QStringLiteral("QUANTITARIMASTA=Qtà Rimasta"), QStringLiteral("SCARTO=Scarto"),
+         QStringLiteral("DATADOCUMENTO=Data Doc."), QStringLiteral("NUMERODOCUMENTO=Numero Doc."),
+         QStringLiteral("NOTEBREVI=Note"), QStringLiteral("QUANTITAUSATA=Qtà Usata"),
+         QStringLiteral("C_FORNITORE=Fornitore"), QStringLiteral("C_CLIENTE=Cliente")});
+    Partite->setOrderingItems(kItems);
+    Partite->setOrderingItemNo(int(kItems.indexOf(QStringLiteral("DATA"))) + 1);
+    Partite->setSearchColumns(kItems);
+    Partite->setErrorHandler([this](const db::Error& e) { return PartiteError(e); });
+    Partite->setDeleteErrorHandler([this](const db::Error& e) { return PartiteDeleteError(e); });
+
+    Figli = new data::Dataset(master()->Conn, this);
+    Figli->setObjectName(QStringLiteral("Figli"));
+    Figli->setSql(QStringLiteral("SELECT *\nFROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)"));
+    Figli->setReadOnly(true);
+    Figli->setMaster(Partite);
+    Figli->setMasterParamLinks({QStringLiteral("C_AZIENDA=PARTITE.C_AZIENDA"),
+                                QStringLiteral("ANNO=PARTITE.ANNO"),
+                                QStringLiteral("CODICE=PARTITE.CODICE")});
+    Figli->setColumnAttributes(
+        {QStringLiteral("AUTOPRODOTTO_OUT=BOOLEAN=S,N"), QStringLiteral("SCARTO_OUT=BOOLEAN=S,N")});
+    Figli->setGridHeadings(
+        {QStringLiteral("DATA_OUT=Data"), QStringLiteral("LOTTO_OUT=Lotto"),
+         QStringLiteral("DESCRIZIONE_OUT=Descrizione"), QStringLiteral("POSIZIONE_OUT=Posizione"),
+         QStringLiteral("SCADENZA_OUT=Scadenza"), QStringLiteral("SCARTO_OUT=Scarto?"),
+         QStringLiteral("AUTOPRODOTTO_OUT=Auto?"), QStringLiteral("NOTEBREVI_OUT=Note"),
+         QStringLiteral("QUANTITA_OUT=Qtà usata"), QStringLiteral("UNITAMISURA_OUT=Un.Mis.")});
+    const QStringList uses = {QStringLiteral("CODICE_OUT"),      QStringLiteral("DATA_OUT"),
+                              QStringLiteral("LOTTO_OUT"),       QStringLiteral("DESCRIZIONE_OUT"),
+                              QStringLiteral("POSIZIONE_OUT"),   QStringLiteral("SCADENZA_OUT"),
+                              QStringLiteral("SCARTO_OUT"),      QStringLiteral("AUTOPRODOTTO_OUT"),
+                              QStringLiteral("NOTEBREVI_OUT"),   QStringLiteral("QUANTITA_OUT"),
+                              QStringLiteral("UNITAMISURA_OUT"), QStringLiteral("CLIENTE_OUT")};
+    Figli->setOrderingItems(uses);
+    Figli->setOrderingItemNo(int(uses.indexOf(QStringLiteral("DATA_OUT"))) + 1);
+    Figli->setErrorHandler([this](const db::Error& e) { return PartiteError(e); });
+    Figli->setDeleteErrorHandler([this](const db::Error& e) { return PartiteDeleteError(e); });
+
+    // Each link shows the data of its ingredient lot beside its own.
+    QStringList lotColumns;
+    for (const char* column :
+         {"DATA", "LOTTO", "DESCRIZIONE", "AUTOPRODOTTO", "POSIZIONE", "SCADENZA"})
+        lotColumns.append(QStringLiteral("(SELECT %1 FROM PARTITE\n"
+                                         "   WHERE PARTITE.C_AZIENDA = PARTITE_FIGLI.C_AZIENDA\n"
+                                         "     AND PARTITE.ANNO = PARTITE_FIGLI.ANNO\n"
+                                         "     AND PARTITE.CODICE = PARTITE_FIGLI.C_PARTITA) AS %1")
+                              .arg(QLatin1String(column)));
+    Ingredienti = new data::Dataset(master()->Conn, this);
+    Ingredienti->setObjectName(QStringLiteral("Ingredienti"));
+    Ingredienti->setSql(QStringLiteral("SELECT PARTITE_FIGLI.*,\n") +
+                        lotColumns.join(QStringLiteral(",\n")) +
+                        QStringLiteral("\nFROM PARTITE_FIGLI\nFOR UPDATE"));
+    Ingredienti->setKeyColumns(
+        {QStringLiteral("PARTITE_FIGLI.C_AZIENDA"), QStringLiteral("PARTITE_FIGLI.ANNO"),
+         QStringLiteral("PARTITE_FIGLI.C_PARTITA"), QStringLiteral("PARTITE_FIGLI.CODICE")});
+    Ingredienti->setGeneratorLinks({QStringLiteral("CODICE=GEN_PARTITE_FIGLI")});
+    Ingredienti->setMaster(Partite);
+    Ingredienti->setMasterLinks({QStringLiteral("C_AZIENDA=PARTITE.C_AZIENDA"),
+                                 QStringLiteral("ANNO=PARTITE.ANNO"),
+                                 QStringLiteral("C_FIGLIO=PARTITE.CODICE")});
+    Ingredienti->setColumnAttributes(
+        {QStringLiteral("QUANTITA=BLANKISNULL"), QStringLiteral("DATA=BLANKISNULL"),
+         QStringLiteral("LOTTO=BLANKISNULL"), QStringLiteral("DESCRIZIONE=BLANKISNULL"),
+         QStringLiteral("AUTOPRODOTTO=BLANKISNULL;BOOLEAN=S,N")});
+    Ingredienti->setDisplayLabels({QStringLiteral("C_PARTITA=Partita")});
+    Ingredienti->setGridHeadings(
+        {QStringLiteral("QUANTITA=Quantità"), QStringLiteral("NOTEBREVI=Note"),
+         QStringLiteral("DATA=Data"), QStringLiteral("LOTTO=Lotto"),
+         QStringLiteral("DESCRIZIONE=Descrizione"), QStringLiteral("AUTOPRODOTTO=Auto?"),
+         QStringLiteral("POSIZIONE=Posizione"), QStringLiteral("SCADENZA=Scadenza")});
+}
+
+void TfrmPartite::openDatasets() {
+    Partite->open();
+    Figli->open();
+    Ingredienti->open();
+}
+
+void TfrmPartite::buildDetails() {
+    pnlOperazioni = new QStackedWidget;
+    pnlOperazioni->setObjectName(QStringLiteral("pnlOperazioni"));
+    pnlAcquisto = buildPanel(Acquisto);
+    pnlRaccolta = buildPanel(Raccolta);
+    pnlTrasformazione = buildPanel(Trasformazione);
+    pnlVendita = buildPanel(Vendita);
+    pnlScarto = buildPanel(Scarto);
+    for (QWidget* panel : {pnlAcquisto, pnlRaccolta, pnlTrasformazione, pnlVendita, pnlScarto})
+        pnlOperazioni->addWidget(panel);
+
+    controls::FormBuilder& f = details();
+    f.addBand(32);
+    cmbxOperazione =
+        f.comboBox(QStringLiteral("OPERAZIONE"), operationNames(), operationCodes(), 150);
+    cmbxOperazione->setObjectName(QStringLiteral("cmbxOperazione"));
+    // Other lots rest on a saved lot's operation: it is chosen once.
+    cmbxOperazione->setInsertOnly(true);
+    f.addLine({{QStringLiteral("Operazione"), cmbxOperazione}, {QString(), nullptr}});
+
+    f.addBand(pnlOperazioni->sizeHint().height() + 4);
+    f.addWide(pnlOperazioni);
+
+    addNotesBand();
+}
+
+QWidget* TfrmPartite::buildPanel(int operation) {
+    static const char* const names[] = {"pnlAcquisto", "pnlRaccolta", "pnlTrasformazione",
+                                        "pnlVendita", "pnlScarto"};
+    auto* panel = new QWidget;
+    panel->setObjectName(QString::fromLatin1(names[operation]));
+    auto* sections = new QVBoxLayout(panel);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(2);
+
+    // Each section is a band of its own, its title across the top.
+    auto section = [&](const QString& title) {
+        auto* frame = new QFrame;
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        sections->addWidget(frame);
+        auto builder = std::make_unique<controls::FormBuilder>(frame, Ds);
+        builder->addWide(sectionTitle(title));
+        return builder;
+    };
+
+    const bool outgoing = operation == Vendita || operation == Scarto;
+    if (!outgoing) {
+        static const char* const titles[] = {"Dati identificativi partita acquistata",
+                                             "Dati identificativi partita raccolta",
+                                             "Dati identificativi partita ottenuta"};
+        auto f = section(QString::fromUtf8(titles[operation]));
+        controls::DbEdit* lotto = f->edit(QStringLiteral("LOTTO"));
+        QList<controls::FormBuilder::Cell> first = {
+            {QStringLiteral("Data"), f->dateEdit(QStringLiteral("DATA"), 100)},
+            {QStringLiteral("Lotto"), lotto, 1}};
+        if (operation != Acquisto) {
+            auto* barcode = new QPushButton(QStringLiteral("Codice a barre"));
+            barcode->setObjectName(operation == Raccolta ? QStringLiteral("btnCodBarreRaccolta")
+                                                         : QStringLiteral("btnCodBarreTrasf"));
+            barcode->setFocusPolicy(Qt::ClickFocus);
+            first.append({QString(), barcode});
+        }
+        f->addLine(first);
+        f->addLine(
+            {{QStringLiteral("Descrizione"), f->lookupEdit(QStringLiteral("DESCRIZIONE")), 1}});
+        f->addLine({{QStringLiteral("Posizione"), f->lookupEdit(QStringLiteral("POSIZIONE")), 1},
+                    {QStringLiteral("Scadenza"), f->dateEdit(QStringLiteral("SCADENZA"), 100)}});
+        if (operation == Acquisto) {
+            IB_Edit1 = lotto; // a new lot starts here
+            auto g = section(QStringLiteral("Dati provenienza partita"));
+            g->addLine({{QStringLiteral("Fornitore"),
+                         readOnly(g->lookupEdit(QStringLiteral("DES_FORNITORE"))), 1}});
+            g->addLine(
+                {{QStringLiteral("Documento"), g->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
+                 {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
+        }
+        static const char* const quantities[] = {"Dati quantitativo acquistato",
+                                                 "Dati quantitativo raccolto",
+                                                 "Dati quantitativo ottenuto"};
+        auto q = section(QString::fromUtf8(quantities[operation]));
+        q->addLine({{QStringLiteral("Quantità iniziale"), q->edit(QStringLiteral("QUANTITA"), 100)},
+                    {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
+                    {QString(), nullptr}});
+        controls::DbEdit* used = readOnly(q->edit(QStringLiteral("QUANTITAUSATA"), 100));
+        controls::DbEdit* left = readOnly(q->edit(QStringLiteral("QUANTITARIMASTA"), 100));
+        if (operation == Raccolta) {
+            used->setFocusPolicy(Qt::ClickFocus);
+            left->setFocusPolicy(Qt::ClickFocus);
+        }
+        controls::DbCheckBox* active =
+            readOnly(q->checkBox(QStringLiteral("Attiva?"), QStringLiteral("ATTIVA")));
+        QFont bold(QStringLiteral("Arial"));
+        bold.setPixelSize(16);
+        bold.setBold(true);
+        active->setFont(bold);
+        q->addLine({{QStringLiteral("Quantità usata"), used},
+                    {QStringLiteral("Quantità rimasta"), left},
+                    {QString(), active}});
+    } else if (operation == Vendita) {
+        auto f = section(QStringLiteral("Dati identificativi partita venduta"));
+        f->addLine({{QStringLiteral("Lotto"), readOnly(f->lookupEdit(QStringLiteral("LOTTO"))), 1},
+                    {QStringLiteral("Data"), f->edit(QStringLiteral("DATA"), 100)}});
+        f->addLine(
+            {{QStringLiteral("Descrizione"), f->lookupEdit(QStringLiteral("DESCRIZIONE")), 1}});
+        f->addLine({{QStringLiteral("Posizione"), f->lookupEdit(QStringLiteral("POSIZIONE")), 1},
+                    {QStringLiteral("Scadenza"), f->edit(QStringLiteral("SCADENZA"), 100)}});
+        auto g = section(QStringLiteral("Dati destinazione partita"));
+        g->addLine({{QStringLiteral("Cliente"),
+                     readOnly(g->lookupEdit(QStringLiteral("DES_CLIENTE"))), 1}});
+        g->addLine(
+            {{QStringLiteral("Documento"), g->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
+             {QStringLiteral("Data Doc."), g->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
+        auto q = section(QStringLiteral("Dati quantitativo venduto"));
+        q->addLine({{QStringLiteral("Quantità"), q->edit(QStringLiteral("QUANTITA"), 100)},
+                    {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
+                    {QString(), nullptr}});
+    } else {
+        // What is scrapped is described by its source lot.
+        auto f = section(QStringLiteral("Dati identificativi partita da scartare"));
+        f->addLine(
+            {{QStringLiteral("Lotto"), readOnly(f->lookupEdit(QStringLiteral("LOTTO"))), 1}});
+        f->addLine(
+            {{QStringLiteral("Descrizione"), readOnly(f->edit(QStringLiteral("DESCRIZIONE"))), 1}});
+        f->addLine(
+            {{QStringLiteral("Posizione"), readOnly(f->edit(QStringLiteral("POSIZIONE"))), 1}});
+        f->addLine(
+            {{QStringLiteral("Data"), readOnly(f->edit(QStringLiteral("DATA"), 100))},
+             {QStringLiteral("Scadenza"), readOnly(f->edit(QStringLiteral("SCADENZA"), 100))},
+             {QString(), nullptr}});
+        auto q = section(QStringLiteral("Dati quantitativo scartato"));
+        q->addLine({{QStringLiteral("Quantità"), q->edit(QStringLiteral("QUANTITA"), 100)},
+                    {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
+                    {QString(), nullptr}});
+    }
+    sections->addStretch(1);
+    return panel;
+}
+
+void TfrmPartite::buildComponenti() {
+    DsIngredienti = new controls::DataSource(Ingredienti, this);
+    DsIngredienti->setObjectName(QStringLiteral("DsIngredienti"));
+    // Typing into a link's field starts editing it.
+    DsIngredienti->setAutoEdit(true);
+    // A link being typed keeps the window open, as a lot does.
+    addCloseCheck(Ingredienti);
+
+    tsComponenti = new QWidget;
+    tsComponenti->setObjectName(QStringLiteral("tsComponenti"));
+    auto* page = new QVBoxLayout(tsComponenti);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->setSpacing(2);
+
+    pnlBtnIngredienti = new QFrame;
+    pnlBtnIngredienti->setObjectName(QStringLiteral("pnlBtnIngredienti"));
+    auto* bars = new QHBoxLayout(pnlBtnIngredienti);
+    bars->setContentsMargins(0, 0, 0, 0);
+    auto* navigation = new controls::DbNavigationBar(DsIngredienti);
+    navigation->setObjectName(QStringLiteral("IB_NavigationBar2"));
+    auto* update = new controls::DbUpdateBar(DsIngredienti);
+    update->setObjectName(QStringLiteral("IB_UpdateBar2"));
+    bars->addWidget(navigation);
+    bars->addWidget(update);
+    bars->addStretch(1);
+    page->addWidget(pnlBtnIngredienti);
+
+    auto* fields = new QFrame;
+    fields->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    page->addWidget(fields);
+    // The ingredient lot's own data comes with it: only the picker sets it.
+    controls::FormBuilder f(fields, DsIngredienti);
+    f.addLine({{QStringLiteral("Lotto"), readOnly(f.lookupEdit(QStringLiteral("LOTTO"))), 1},
+               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA"), 100))}});
+    f.addLine({{QStringLiteral("Descrizione"), readOnly(f.edit(QStringLiteral("DESCRIZIONE"))), 1},
+               {QString(), readOnly(f.checkBox(QStringLiteral("Autoprodotto?"),
+                                               QStringLiteral("AUTOPRODOTTO")))}});
+    f.addLine({{QStringLiteral("Qtà usata"), f.edit(QStringLiteral("QUANTITA"), 100)},
+               {QStringLiteral("Note"), f.edit(QStringLiteral("NOTEBREVI")), 1}});
+
+    GrigliaComp = new controls::DbGrid(DsIngredienti);
+    GrigliaComp->setObjectName(QStringLiteral("GrigliaComp"));
+    GrigliaComp->setHeadingColor(QColor(255, 255, 187));
+    GrigliaComp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrigliaComp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrigliaComp->setDesignedColumns(
+        {QStringLiteral("DATA=WIDTH=64"), QStringLiteral("LOTTO=WIDTH=123"),
+         QStringLiteral("DESCRIZIONE=WIDTH=128"), QStringLiteral("QUANTITA"),
+         QStringLiteral("SCADENZA"), QStringLiteral("AUTOPRODOTTO"),
+         QStringLiteral("NOTEBREVI=WIDTH=100")});
+    page->addWidget(GrigliaComp, 1);
+
+    PageControl1->addTab(tsComponenti, QStringLiteral("&Componenti"));
+}
+
+void TfrmPartite::buildTrasformazioni() {
+    DsFigli = new controls::DataSource(Figli, this);
+    DsFigli->setObjectName(QStringLiteral("DsFigli"));
+
+    tsTrasformazioni = new QWidget;
+    tsTrasformazioni->setObjectName(QStringLiteral("tsTrasformazioni"));
+    auto* page = new QVBoxLayout(tsTrasformazioni);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->setSpacing(2);
+
+    auto* fields = new QFrame;
+    fields->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    page->addWidget(fields);
+    controls::FormBuilder f(fields, DsFigli);
+    f.addLine({{QStringLiteral("Lotto"), readOnly(f.edit(QStringLiteral("LOTTO_OUT"))), 1},
+               {QStringLiteral("Data"), readOnly(f.edit(QStringLiteral("DATA_OUT"), 100))}});
+    f.addLine(
+        {{QStringLiteral("Descrizione"), readOnly(f.edit(QStringLiteral("DESCRIZIONE_OUT"))), 1},
+         {QString(), readOnly(f.checkBox(QStringLiteral("Autoprodotto?"),
+                                         QStringLiteral("AUTOPRODOTTO_OUT")))}});
+    f.addLine({{QStringLiteral("Qtà usata"), readOnly(f.edit(QStringLiteral("QUANTITA_OUT"), 100))},
+               {QStringLiteral("Note"), readOnly(f.edit(QStringLiteral("NOTEBREVI_OUT"))), 1}});
+
+    GrigliaTrasf = new controls::DbGrid(DsFigli);
+    GrigliaTrasf->setObjectName(QStringLiteral("GrigliaTrasf"));
+    GrigliaTrasf->setHeadingColor(QColor(255, 255, 187));
+    GrigliaTrasf->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrigliaTrasf->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrigliaTrasf->setDesignedColumns(
+        {QStringLiteral("DATA_OUT"), QStringLiteral("LOTTO_OUT=WIDTH=79"),
+         QStringLiteral("DESCRIZIONE_OUT"), QStringLiteral("POSIZIONE_OUT=WIDTH=115"),
+         QStringLiteral("SCADENZA_OUT=WIDTH=66"), QStringLiteral("SCARTO_OUT"),
+         QStringLiteral("AUTOPRODOTTO_OUT=WIDTH=78"), QStringLiteral("NOTEBREVI_OUT=WIDTH=68"),
+         QStringLiteral("QUANTITA_OUT=WIDTH=67"), QStringLiteral("UNITAMISURA_OUT")});
+    GrigliaTrasf->setStretchColumn(QStringLiteral("DESCRIZIONE_OUT"));
+    page->addWidget(GrigliaTrasf, 1);
+
+    PageControl1->addTab(tsTrasformazioni, QStringLiteral("&Scarichi"));
+}
+
+void TfrmPartite::buildRicerca() {
+    tsRicerca = new QWidget;
+    tsRicerca->setObjectName(QStringLiteral("tsRicerca"));
+    auto* page = new QGridLayout(tsRicerca);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
+    auto group = [&](const QString& title, int row, int column) {
+        auto* box = new QGroupBox(title);
+        box->setAlignment(Qt::AlignHCenter);
+        page->addWidget(box, row, column);
+        return std::make_unique<controls::FormBuilder>(box, Ds);
+    };
+
+    auto lot = group(QStringLiteral(" Dati identificativi partita "), 0, 0);
+    lot->addLine({{QStringLiteral("Data"), lot->dateEdit(QStringLiteral("DATA"), 100)},
+                  {QStringLiteral("Lotto"), lot->edit(QStringLiteral("LOTTO")), 1}});
+    lot->addLine({{QStringLiteral("Descrizione"), lot->edit(QStringLiteral("DESCRIZIONE")), 1}});
+    lot->addLine({{QStringLiteral("Posizione"), lot->edit(QStringLiteral("POSIZIONE")), 1}});
+    lot->addLine({{QStringLiteral("Scadenza"), lot->dateEdit(QStringLiteral("SCADENZA"), 100)}});
+
+    auto quantity = group(QStringLiteral(" Dati quantitativo partita "), 0, 1);
+    quantity->addLine(
+        {{QStringLiteral("Quantità iniziale"), quantity->edit(QStringLiteral("QUANTITA"), 100)}});
+    quantity->addLine(
+        {{QStringLiteral("Un.Mis."), quantity->edit(QStringLiteral("UNITAMISURA"), 70)}});
+    quantity->addLine(
+        {{QStringLiteral("Quantità usata"), quantity->edit(QStringLiteral("QUANTITAUSATA"), 100)}});
+    quantity->addLine({{QStringLiteral("Quantità rimasta"),
+                        quantity->edit(QStringLiteral("QUANTITARIMASTA"), 100)}});
+    quantity->addLine(
+        {{QString(), quantity->checkBox(QStringLiteral("Attiva"), QStringLiteral("ATTIVA"))}});
+
+    auto origin = group(QStringLiteral(" Dati provenienza partita "), 1, 0);
+    origin->addLine({{QString(), origin->checkBox(QStringLiteral("Autoprodotto"),
+                                                  QStringLiteral("AUTOPRODOTTO"))}});
+    origin->addLine(
+        {{QStringLiteral("Fornitore"), origin->edit(QStringLiteral("DES_FORNITORE")), 1}});
+
+    auto destination = group(QStringLiteral(" Dati destinazione partita "), 1, 1);
+    destination->addLine(
+        {{QString(), destination->checkBox(QStringLiteral("Scarto"), QStringLiteral("SCARTO"))}});
+    destination->addLine(
+        {{QStringLiteral("Cliente"), destination->edit(QStringLiteral("DES_CLIENTE")), 1}});
+
+    auto documents = group(QStringLiteral(" Dati documentazione entrata/uscita "), 2, 0);
+    documents->addLine(
+        {{QStringLiteral("Documento"), documents->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
+         {QStringLiteral("Data"), documents->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
+    page->setRowStretch(3, 1);
+
+    PageControl1->addTab(tsRicerca, QStringLiteral("&Ricerca Multipla"));
+    PageControl1->setTabVisible(PageControl1->indexOf(tsRicerca), false);
+}
+
+const printing::ListDefinition* TfrmPartite::listDefinition() const {
+    return &printing::partiteListDefinition();
+}
+
+void TfrmPartite::mostraPartita(const QVariant& code, const QString& lotto) {
+    if (!code.isValid() || Partite->state() != State::Browse)
+        return;
+    data::Dataset* year = master()->DsAnni->dataset();
+    if (!Partite->isOpen())
+        Partite->open();
+    if (!Partite->locate(QStringLiteral("C_AZIENDA;ANNO;CODICE"),
+                         {year->value(QStringLiteral("C_AZIENDA")),
+                          year->value(QStringLiteral("ANNO")), code})) {
+        // Showing some other lot as if it were the one asked for would
+        // mislead: the list stays where it is.
+        controls::messageBox(
+            QStringLiteral("La partita \"%1\" non è nell'elenco: i criteri di ricerca in vigore "
+                           "la nascondono.")
+                .arg(lotto),
+            controls::MessageIcon::Information, controls::MessageButtons::Ok, this);
+        return;
+    }
+    ProgramFocus moving(this);
+    PageControl1->setCurrentWidget(tsDettagli);
+}
+
+void TfrmPartite::updateLocks() {
+    using Command = controls::DataSource::Command;
+    const bool linkOpen = Ingredienti->isOpen() && Ingredienti->state() != State::Browse;
+    pnlMaster->setEnabled(!linkOpen);
+    Griglia->setEnabled(!linkOpen);
+    IncSearch->setEnabled(!linkOpen);
+    const auto apply = [this, linkOpen](QAction* action, Command command) {
+        if (action)
+            action->setEnabled(!linkOpen && Ds->isEnabled(command));
+    };
+    apply(ActionList1->editAction(), Command::Edit);
+    apply(ActionList1->insertAction(), Command::Insert);
+    apply(ActionList1->deleteAction(), Command::Delete);
+    apply(ActionList1->searchAction(), Command::Search);
+    apply(actAggiorna, Command::Refresh);
+}
+
+void TfrmPartite::IngredientiBeforePost() {
+    if (!Ingredienti->isEditing())
+        return;
+    const QVariant owner = Ingredienti->value(QStringLiteral("C_FIGLIO"));
+    if (!owner.isValid() || owner.toLongLong() == 0)
+        Ingredienti->setValue(QStringLiteral("C_FIGLIO"), Partite->value(QStringLiteral("CODICE")));
+}
+
+void TfrmPartite::PartiteAfterPost(data::Dataset::State posted) {
+    // Criteria taking effect are no save.
+    if (posted == State::Search)
+        return;
+    // The database keeps the quantities used and left, the active flag and
+    // the uses: read them again, on the same lot.
+    const data::Dataset::Bookmark current = Partite->bookmark();
+    Partite->refresh();
+    Figli->refresh();
+    Ingredienti->refresh();
+    Partite->gotoBookmark(current);
+}
+
+void TfrmPartite::MostraOperazione() {
+    if (!pnlOperazioni || !Partite->isOpen())
+        return;
+    const int position =
+        operationCodes().indexOf(Partite->value(QStringLiteral("OPERAZIONE")).toString());
+    if (position < 0)
+        return;
+    pnlOperazioni->setCurrentIndex(position);
+    if (pnlBtnIngredienti)
+        pnlBtnIngredienti->setEnabled(position == Trasformazione);
+}
+
+void TfrmPartite::cmbxOperazioneChange() {
+    if (Partite->state() == State::Insert) {
+        const QString operation = Partite->value(QStringLiteral("OPERAZIONE")).toString();
+        const QString none = QStringLiteral("NESSUNO");
+        QList<QPair<QString, QVariant>> cleared;
+        if (operation != operationCodes().at(Acquisto))
+            cleared +=
+                {{QStringLiteral("C_FORNITORE"), 0}, {QStringLiteral("DES_FORNITORE"), none}};
+        if (operation != operationCodes().at(Vendita))
+            cleared += {{QStringLiteral("C_CLIENTE"), 0}, {QStringLiteral("DES_CLIENTE"), none}};
+        if (operation != operationCodes().at(Vendita) && operation != operationCodes().at(Scarto))
+            cleared += {{QStringLiteral("C_PADRE"), QVariant()}};
+        Partite->setValues(cleared);
+    }
+    MostraOperazione();
+}
+
+void TfrmPartite::DsStateChanged(State state) {
+    // A new lot starts as a purchase: its "Lotto" must be in front before
+    // the pattern puts the focus there.
+    if (state == State::Insert && pnlOperazioni)
+        pnlOperazioni->setCurrentWidget(pnlAcquisto);
+    RegistryWindow::DsStateChanged(state);
+    if (tsRicerca)
+        PageControl1->setTabVisible(PageControl1->indexOf(tsRicerca), state == State::Search);
+}
+
+void TfrmPartite::PageControl1Changing(int index) {
+    if (m_restoringPage)
+        return;
+    const State state = Partite->state();
+    const bool locked = state == State::Edit || state == State::Insert || state == State::Delete;
+    if (locked && PageControl1->widget(index) != tsDettagli) {
+        m_restoringPage = true;
+        PageControl1->setCurrentWidget(tsDettagli);
+        m_restoringPage = false;
+    }
+}
+
+} // namespace lots

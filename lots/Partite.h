@@ -1,0 +1,97 @@
+#pragma once
+
+// The lot window: the lots (PARTITE) of the working company and year, each
+// one movement of goods told apart by its operation (purchase, harvest,
+// transformation, sale, scrap). It follows the registry window pattern with
+// the lot list behind `Ds`; its details page shows the panel of the current
+// lot's operation only, and the operation can be chosen only while a new lot
+// is being inserted.
+
+#include "registries/RegistryWindow.h"
+
+#include <QStringList>
+
+class QStackedWidget;
+
+namespace controls {
+class DbComboBox;
+class DbGrid;
+} // namespace controls
+
+namespace lots {
+
+// The operations in the order the list shows them: names and stored codes.
+const QStringList& operationNames();
+const QStringList& operationCodes();
+
+class TfrmPartite : public registries::RegistryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPartite(app::TfrmMaster* owner);
+    const printing::ListDefinition* listDefinition() const override;
+
+    data::Dataset* Partite = nullptr;
+    // The later lots that used the current one (read only).
+    data::Dataset* Figli = nullptr;
+    // The ingredient links that make up the current lot.
+    data::Dataset* Ingredienti = nullptr;
+    controls::DataSource* DsFigli = nullptr;
+    controls::DataSource* DsIngredienti = nullptr;
+
+    controls::DbComboBox* cmbxOperazione = nullptr;
+    // The five operation panels, stacked in the order of operationNames().
+    QStackedWidget* pnlOperazioni = nullptr;
+    QWidget* pnlAcquisto = nullptr;
+    QWidget* pnlRaccolta = nullptr;
+    QWidget* pnlTrasformazione = nullptr;
+    QWidget* pnlVendita = nullptr;
+    QWidget* pnlScarto = nullptr;
+    // Enabled only for a transformation lot.
+    QWidget* pnlBtnIngredienti = nullptr;
+    QWidget* tsComponenti = nullptr;
+    QWidget* tsTrasformazioni = nullptr;
+    // Extra search fields; its tab shows only while the list is searched.
+    QWidget* tsRicerca = nullptr;
+    controls::DbGrid* GrigliaComp = nullptr;
+    controls::DbGrid* GrigliaTrasf = nullptr;
+
+    bool PartiteError(const db::Error& error) { return DatasetError(error); }
+    bool PartiteDeleteError(const db::Error& error) { return DatasetDeleteError(error); }
+
+    // Brings the current operation's panel to the front; a row without a
+    // valid operation leaves the panels as they are.
+    void MostraOperazione();
+    // The operation chosen for a new lot: what only the other operations
+    // hold (source lot, customer, supplier) goes back to none.
+    void cmbxOperazioneChange();
+    // A link takes the current lot as the lot it makes up.
+    void IngredientiBeforePost();
+    // After a lot or a link is saved: the quantities, the uses and the links
+    // the database now holds, the list back on the same lot.
+    void PartiteAfterPost(data::Dataset::State posted);
+    // Moves the list to the lot with this code in the working year and
+    // shows its details; says so, and stays, when the list does not hold it.
+    void mostraPartita(const QVariant& code, const QString& lotto);
+
+protected:
+    void DsStateChanged(State state) override;
+    void openDatasets() override;
+
+private:
+    void buildDataset();
+    void buildDetails();
+    void buildComponenti();
+    void buildTrasformazioni();
+    void buildRicerca();
+    // A link being typed keeps the list on its lot: nothing that would move
+    // or replace the lot is at hand until the link is saved or cancelled.
+    void updateLocks();
+    QWidget* buildPanel(int operation);
+    // Pages change only while the list is browsed or searched: a lot being
+    // typed keeps its details in front.
+    void PageControl1Changing(int index);
+
+    bool m_restoringPage = false;
+};
+
+} // namespace lots
