@@ -579,11 +579,14 @@ bool Dataset::postEdit() {
     if (!sets.isEmpty()) {
         const RowMatch match = rowMatch(old);
         const SqlText update = composeUpdate(m_parts.mainTable, sets, match, unchanged);
+        const Record before = m_rows.at(m_current);
         try {
             runSave([&](db::Transaction& tr) {
                 if (db::exec(tr, update.sql, update.bindings) > 0) {
                     m_rows.at(m_current) = Record{db::Row(), m_buffer};
                     refetchRow(m_current, tr);
+                    if (m_saveHook)
+                        m_saveHook(tr, State::Edit);
                     return;
                 }
                 const SqlText exists = composeExists(m_parts.mainTable, match);
@@ -597,6 +600,7 @@ bool Dataset::postEdit() {
                 refetchRow(m_current, tr);
             });
         } catch (const db::Error& e) {
+            m_rows.at(m_current) = before; // nothing was saved
             if (e.isLockConflict())
                 showError(kLocked);
             else
@@ -671,6 +675,8 @@ bool Dataset::postInsert() {
                     stored[size_t(keyCols[k])] = st.value(k);
             m_rows.at(m_current) = Record{db::Row(), stored};
             refetchRow(m_current, tr);
+            if (m_saveHook)
+                m_saveHook(tr, State::Insert);
         });
     } catch (const db::Error& e) {
         m_rows.at(m_current) = Record{db::Row(), m_buffer};
@@ -710,7 +716,11 @@ bool Dataset::postDelete() {
     const SqlText del = composeDelete(m_parts.mainTable, rowMatch(currentValues()));
     bool gone = false;
     try {
-        runSave([&](db::Transaction& tr) { gone = db::exec(tr, del.sql, del.bindings) == 0; });
+        runSave([&](db::Transaction& tr) {
+            gone = db::exec(tr, del.sql, del.bindings) == 0;
+            if (!gone && m_saveHook)
+                m_saveHook(tr, State::Delete);
+        });
     } catch (const db::Error& e) {
         if (e.isLockConflict())
             showError(kLocked);

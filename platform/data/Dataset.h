@@ -153,6 +153,14 @@ public:
     void setErrorDisplay(ErrorDisplay display) { m_errorDisplay = std::move(display); }
     bool hasErrorDisplay() const { return bool(m_errorDisplay); }
     void setDeleteConfirmer(DeleteConfirmer confirmer) { m_deleteConfirmer = std::move(confirmer); }
+    // Runs inside a save's own transaction, after the row was written (and
+    // read again) and before the commit, with the kind of save (Insert, Edit
+    // or Delete): what must be stored together with the row (a counter
+    // advanced for it) is stored in the same transaction or not at all. A
+    // db::Error it throws undoes the whole save, which is reported as any
+    // failed save.
+    using SaveHook = std::function<void(db::Transaction&, State)>;
+    void setSaveHook(SaveHook hook) { m_saveHook = std::move(hook); }
     bool hasDeleteConfirmer() const { return bool(m_deleteConfirmer); }
     // The text of the last error reported (taken over or not); empty after a
     // successful open.
@@ -430,6 +438,7 @@ private:
     ErrorHandler m_deleteErrorHandler;
     ErrorDisplay m_errorDisplay;
     DeleteConfirmer m_deleteConfirmer;
+    SaveHook m_saveHook;
     QString m_lastError;
 
     State m_state = State::Inactive;

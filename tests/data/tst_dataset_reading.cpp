@@ -464,6 +464,46 @@ private slots:
         QCOMPARE(ds->value("NOTE").toString(), "nuova");
     }
 
+    void whatASaveStoresWithItsRowCommitsWithItOrNotAtAll() {
+        fill(3);
+        exec(m_conn, "CREATE TABLE COUNTER (N INTEGER)");
+        exec(m_conn, "INSERT INTO COUNTER (N) VALUES (0)");
+        auto ds = articles(m_conn);
+        bool fail = false;
+        ds->setSaveHook([&](db::Transaction& tr, State kind) {
+            QCOMPARE(kind, State::Insert);
+            db::exec(tr, "UPDATE COUNTER SET N = N + 1");
+            if (fail)
+                db::exec(tr, "INSERT INTO NO_SUCH_TABLE VALUES (1)");
+        });
+        auto counter = [this] {
+            db::Transaction tr(m_other, {.readOnly = true});
+            const qint64 n =
+                db::queryAll(tr, "SELECT N FROM COUNTER").value(0).value(0).toLongLong();
+            tr.commit();
+            return n;
+        };
+        QVERIFY(ds->open());
+        QVERIFY(ds->insert());
+        QVERIFY(ds->setValues({{"ID", 10}, {"NAME", "DIECI"}}));
+        QVERIFY(ds->post());
+        QCOMPARE(counter(), 1);
+        // The hook fails: neither the row nor the counter is stored.
+        fail = true;
+        QVERIFY(ds->insert());
+        QVERIFY(ds->setValues({{"ID", 11}, {"NAME", "UNDICI"}}));
+        QVERIFY(!ds->post());
+        QCOMPARE(ds->state(), State::Insert);
+        QCOMPARE(counter(), 1);
+        db::Transaction tr(m_other, {.readOnly = true});
+        QVERIFY(db::queryAll(tr, "SELECT 1 FROM ART WHERE ID = 11").isEmpty());
+        tr.commit();
+        fail = false;
+        QVERIFY(ds->post());
+        QCOMPARE(counter(), 2);
+        exec(m_conn, "DROP TABLE COUNTER");
+    }
+
     void setValuesIsAllOrNothing() {
         fill(3);
         auto ds = articles(m_conn);
