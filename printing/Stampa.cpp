@@ -255,7 +255,7 @@ struct TQRStampa::Private {
     }
 
     // Caption at the block's origin, the value 10 units after it, the two
-    // together as wide as the specification says.
+    // together as wide as the column asks (its width covers caption and value).
     void placeBlock(report::Band& band, const PlacedColumn& c, report::Control value) {
         report::Control caption = report.label(c.spec.caption, c.at);
         const int captionWidth = autoWidth(caption.font, c.spec.caption);
