@@ -9,7 +9,6 @@
 #include "db/Database.h"
 
 #include <benchmark/benchmark.h>
-#include <firebird/Interface.h>
 
 #include <map>
 #include <memory>
@@ -91,34 +90,10 @@ void BM_FetchAllLots_PlatformDbValues(benchmark::State& state) {
 
 // The floor: the client interface alone, no copies, no conversion.
 void BM_FetchAllLots_BareLoop(benchmark::State& state) {
-    using namespace Firebird;
     Archive& a = archive(int(state.range(0)));
-    IMaster* master = fb_get_master_interface();
-    IStatus* status = master->getStatus();
-    CheckStatusWrapper st(status);
     db::Transaction tr(a.conn, {.readOnly = true});
-    ITransaction* tra = tr.handle();
-    const char* sql = "SELECT * FROM PARTITE WHERE C_AZIENDA = ? AND ANNO = ?";
-    for (auto _ : state) {
-        IStatement* stmt = a.conn.attachment()->prepare(&st, tra, 0, sql, 3,
-                                                        IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata* in = stmt->getInputMetadata(&st);
-        IMessageMetadata* out = stmt->getOutputMetadata(&st);
-        std::vector<unsigned char> inBuf(in->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < 2; ++i)
-            *reinterpret_cast<int*>(&inBuf[in->getOffset(&st, i)]) = i == 0 ? kCompany : kYear;
-        std::vector<unsigned char> outBuf(out->getMessageLength(&st));
-        IResultSet* rs = stmt->openCursor(&st, tra, in, inBuf.data(), out, 0);
-        qint64 n = 0;
-        while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK)
-            ++n;
-        rs->close(&st);
-        in->release();
-        out->release();
-        stmt->free(&st);
-        benchmark::DoNotOptimize(n);
-    }
-    status->dispose();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::bareFetchYear(a.conn, tr, kCompany, kYear));
     state.SetItemsProcessed(state.iterations() * a.lots);
 }
 
