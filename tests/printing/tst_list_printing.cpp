@@ -2,6 +2,7 @@
 // listing that prints exactly the rows the window shows, in its order,
 // whatever the user searched for.
 
+#include "PageCatcher.h"
 #include "PageText.h"
 #include "Session.h"
 #include "printing/StampaAnagrafica.h"
@@ -36,34 +37,6 @@ const QStringList kTrickyCustomers = {"INSERT INTO CLIENTI (C_AZIENDA, CODICE, A
                                       "VALUES (1, 53, 'S', 'PROVA :MLNK_C_AZIENDA_0')",
                                       "INSERT INTO CLIENTI (C_AZIENDA, CODICE, ATTIVO, NOMINATIVO) "
                                       "VALUES (2, 54, 'S', 'O''HARA DI UN''ALTRA AZIENDA')"};
-
-struct PageCatcher {
-    int previews = 0;
-    QList<PageText> pages;
-    report::PreviewHandler previous;
-
-    PageCatcher() {
-        previous = report::setPreviewHandler([this](report::PageProducer& producer) {
-            producer.wait();
-            ++previews;
-            pages.clear();
-            for (const QPicture& p : producer.document().pages)
-                pages.append(readPage(p));
-        });
-    }
-    ~PageCatcher() { report::setPreviewHandler(previous); }
-
-    // The texts printed at a left edge (report units from the paper's edge),
-    // headings left out.
-    QStringList column(qreal x, const QString& heading) const {
-        QStringList out;
-        for (const PageText& p : pages)
-            for (const DrawnText& t : p.texts)
-                if (qFuzzyCompare(t.at.x(), x) && t.text != heading)
-                    out << t.text;
-        return out;
-    }
-};
 
 // Answers the print options dialog when it shows, noting its two texts.
 struct DialogAnswer {

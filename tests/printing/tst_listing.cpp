@@ -2,6 +2,7 @@
 // footer, the two-decimal format, the statement it runs, and listings run on
 // a throwaway archive with the preview replaced by a catcher of the pages.
 
+#include "PageCatcher.h"
 #include "PageText.h"
 #include "TestDatabase.h"
 #include "data/Dataset.h"
@@ -46,30 +47,6 @@ int bodyWidth(bool landscape) {
     return report::PageFrame::a4(landscape ? QPageLayout::Landscape : QPageLayout::Portrait, 10)
         .bodyWidth();
 }
-
-// Stands in for the preview: waits for every page and keeps them.
-struct PageCatcher {
-    int previews = 0;
-    QList<PageText> pages;
-    report::PreviewHandler previous;
-
-    PageCatcher() {
-        previous = report::setPreviewHandler([this](report::PageProducer& producer) {
-            producer.wait();
-            ++previews;
-            pages.clear();
-            for (const QPicture& p : producer.document().pages)
-                pages.append(readPage(p));
-        });
-    }
-    ~PageCatcher() { report::setPreviewHandler(previous); }
-    QStringList strings() const {
-        QStringList all;
-        for (const PageText& p : pages)
-            all << p.strings();
-        return all;
-    }
-};
 
 } // namespace
 
