@@ -22,7 +22,7 @@ const QString kGeneral = QStringLiteral("GENERALI");
 
 ArchiveSession::ArchiveSession(QObject* parent)
     : QObject(parent), Tran(Conn, db::TransactionOptions{false, true}) {
-    Aziende = new data::Dataset(Tran, this);
+    Aziende = new data::Dataset(Conn, this);
     Aziende->setObjectName(QStringLiteral("Aziende"));
     Aziende->setSql(QStringLiteral("SELECT *\nFROM AZIENDE"));
     Aziende->setReadOnly(true);
@@ -43,7 +43,7 @@ ArchiveSession::ArchiveSession(QObject* parent)
     Aziende->setOrderingItems(companyOrderings);
     Aziende->setOrderingItemNo(int(companyOrderings.indexOf(QStringLiteral("RAGIONESOCIALE"))) + 1);
 
-    Anni = new data::Dataset(Tran, this);
+    Anni = new data::Dataset(Conn, this);
     Anni->setObjectName(QStringLiteral("Anni"));
     Anni->setSql(QStringLiteral("SELECT *\nFROM ANNI"));
     Anni->setReadOnly(true);

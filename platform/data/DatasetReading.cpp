@@ -252,9 +252,8 @@ bool Dataset::openReader(ReadMode mode, bool quiet, const Seek* seek) {
     }
     const SqlText text = composeSelect(spec);
     try {
-        m_reader.open(
-            m_parts.ok ? text.sql : m_sql, [&](db::Statement& st) { bindRun(st, text.bindings); },
-            spec.reversed);
+        m_reader.open(m_parts.ok ? text.sql : m_sql,
+                      [&](db::Statement& st) { bindRun(st, text.bindings); });
         m_readMode = mode;
         return true;
     } catch (const db::Error& e) {

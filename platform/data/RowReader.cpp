@@ -55,8 +55,7 @@ void RowReader::setIdleRelease(int ms) {
     m_idle.setInterval(std::max(0, ms));
 }
 
-void RowReader::open(const QString& sql, const std::function<void(db::Statement&)>& binder,
-                     bool backward) {
+void RowReader::open(const QString& sql, const std::function<void(db::Statement&)>& binder) {
     release();
     BusyCursor busy;
     try {
@@ -65,7 +64,6 @@ void RowReader::open(const QString& sql, const std::function<void(db::Statement&
         binder(*st);
         st->execute();
         m_cursor = std::move(st);
-        m_backward = backward;
     } catch (const db::Error&) {
         release();
         throw;

@@ -32,13 +32,12 @@ public:
     void setIdleRelease(int ms);
 
     bool isOpen() const { return m_cursor != nullptr; }
-    bool isBackward() const { return m_backward; }
     // Whether a transaction is open now.
     bool isReading() const { return m_tr != nullptr; }
 
     // Ends what was open, starts a transaction and runs the statement; the
     // binder sets its parameters. Throws db::Error, with nothing left open.
-    void open(const QString& sql, const std::function<void(db::Statement&)>& binder, bool backward);
+    void open(const QString& sql, const std::function<void(db::Statement&)>& binder);
     const db::RowLayout& layout() const { return m_cursor->layout(); }
 
     // Appends up to `count` rows that `accept` takes (memos flagged as
@@ -55,7 +54,6 @@ private:
     db::Connection& m_conn;
     std::unique_ptr<db::Transaction> m_tr;
     std::unique_ptr<db::Statement> m_cursor;
-    bool m_backward = false;
     QTimer m_idle;
 };
 
