@@ -28,7 +28,10 @@ void DbEdit::setUp() {
     m_button->hide();
     connect(m_button, &QToolButton::clicked, this, &DbEdit::buttonClicked);
     connect(this, &QLineEdit::textEdited, this, &DbEdit::onTextEdited);
-    connect(this, &QLineEdit::editingFinished, this, [this] { flush(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (!m_leaving)
+            flush();
+    });
     m_link->onRead = [this] { read(); };
     m_link->onState = [this] {
         setReadOnly(!m_link->isEditable());
@@ -142,7 +145,11 @@ void DbEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
+    // Leaving the field writes once: the line edit's own "editing finished"
+    // on the way out would report a refused value a second time.
+    m_leaving = true;
     QLineEdit::focusOutEvent(event);
+    m_leaving = false;
     if (!m_flushing) {
         flush();
         emit exited();

@@ -71,6 +71,7 @@ private:
     FieldLink* m_link;
     bool m_pending = false;
     bool m_flushing = false;
+    bool m_leaving = false; // in focusOutEvent
     bool m_upper = false;
 };
 

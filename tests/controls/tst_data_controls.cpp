@@ -352,6 +352,19 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM ART WHERE ID = 1 AND QTY = 10"), 1);
     }
 
+    void leavingAnUnreadableValueSaysSoOnce() {
+        openWindow();
+        Window& w = *m_w;
+        controls::MessageSpy spy;
+        key(Qt::Key_F2);
+        w.qty->setFocus();
+        w.qty->selectAll();
+        QTest::keyClicks(w.qty, "1.5");
+        QTest::keyClick(w.qty, Qt::Key_Tab);
+        QCOMPARE(spy.texts().size(), 1);
+        QCOMPARE(w.qty->text(), QStringLiteral("1.5"));
+    }
+
     void pointGroupsThousands_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
