@@ -237,6 +237,14 @@ CREATE EXCEPTION ERR_ORIGINE_NON_VALIDA
   'La partita @1 è una vendita o uno scarto e non può essere l''origine di altre partite';
 CREATE EXCEPTION ERR_PARTITA_UTILIZZATA
   'La partita @1 è già usata da altre partite e non può diventare una vendita o uno scarto';
+CREATE EXCEPTION ERR_ORIGINE_MANCANTE
+  'Una vendita o uno scarto deve indicare la partita da cui preleva (il "Lotto" di origine)';
+CREATE EXCEPTION ERR_ORIGINE_FUORI_POSTO
+  'Solo una vendita o uno scarto può indicare una partita di origine (partita @1)';
+CREATE EXCEPTION ERR_QUANTITA_NON_POSITIVA
+  'La quantità venduta o scartata deve essere maggiore di zero';
+CREATE EXCEPTION ERR_QUANTITA_LEGAME
+  'La quantità usata della partita @1 (lotto @2) deve essere maggiore di zero';
 CREATE EXCEPTION ERR_AZIENDA_INESISTENTE
   'L''azienda @1 non esiste';
 CREATE EXCEPTION ERR_PREFISSO_CODICE_BARRE
@@ -329,6 +337,10 @@ BEGIN
 
   IF (NEW.OPERAZIONE IN ('04', '05')) THEN
   BEGIN
+    /* a movement out that names no source would take goods from nowhere
+       and break every walk of the chain */
+    IF (NEW.C_PADRE IS NULL) THEN EXCEPTION ERR_ORIGINE_MANCANTE;
+    IF (NEW.QUANTITA IS NULL OR NEW.QUANTITA <= 0) THEN EXCEPTION ERR_QUANTITA_NON_POSITIVA;
     IF (NEW.C_PADRE IS NOT NULL) THEN
     BEGIN
       SELECT P.OPERAZIONE FROM PARTITE P
@@ -351,6 +363,7 @@ BEGIN
   END
   ELSE
   BEGIN
+    IF (NEW.C_PADRE IS NOT NULL) THEN EXCEPTION ERR_ORIGINE_FUORI_POSTO USING (NEW.CODICE);
     USATA = COALESCE((SELECT SUM(L.QUANTITA) FROM PARTITE_FIGLI L
                       WHERE L.C_AZIENDA = NEW.C_AZIENDA AND L.ANNO = NEW.ANNO
                         AND L.C_PARTITA = NEW.CODICE), 0)
@@ -411,6 +424,13 @@ DECLARE OPERAZIONE_PARTITA D_OPERAZIONE;
 DECLARE BLOCCO INTEGER;
 BEGIN
   IF (INSERTING AND NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_PARTITE_FIGLI;
+
+  /* a link that takes nothing would still show the lot as an ingredient */
+  IF (NEW.QUANTITA IS NULL OR NEW.QUANTITA <= 0) THEN
+    EXCEPTION ERR_QUANTITA_LEGAME
+      USING (NEW.C_PARTITA, COALESCE((SELECT P.LOTTO FROM PARTITE P
+                                      WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                                        AND P.CODICE = NEW.C_PARTITA), '-'));
 
   IF (INSERTING OR NEW.C_AZIENDA IS DISTINCT FROM OLD.C_AZIENDA
       OR NEW.ANNO IS DISTINCT FROM OLD.ANNO

@@ -188,8 +188,6 @@ private slots:
         QTest::newRow("link deleted")
             << QStringList{link10, "DELETE FROM PARTITE_FIGLI WHERE CODICE = 10"}
             << "1=0.00/100.00/S";
-        QTest::newRow("link without quantity")
-            << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, NULL)"} << "1=0.00/100.00/S";
         QTest::newRow("two links of one lot")
             << QStringList{link10, kLinkInsert + "VALUES (1, 2025, 1, 11, 4, 20)"}
             << "1=50.00/50.00/S";
@@ -204,14 +202,12 @@ private slots:
         QTest::newRow("sale deleted")
             << QStringList{sale20, "DELETE FROM PARTITE WHERE CODICE = 20"} << "1=0.00/100.00/S";
         QTest::newRow("sale turned into a purchase")
-            << QStringList{sale20, "UPDATE PARTITE SET OPERAZIONE = '01' WHERE CODICE = 20"}
+            << QStringList{sale20, "UPDATE PARTITE SET OPERAZIONE = '01', C_PADRE = NULL "
+                                   "WHERE CODICE = 20"}
             << "1=0.00/100.00/S 20=0.00/20.00/S";
-        QTest::newRow("purchase naming a source takes nothing")
-            << QStringList{kRowInsert + "VALUES (1, 2025, 21, '01', 5, 1)"}
-            << "1=0.00/100.00/S 21=0.00/5.00/S";
         QTest::newRow("purchase turned into a scrap")
-            << QStringList{kRowInsert + "VALUES (1, 2025, 21, '01', 5, 1)",
-                           "UPDATE PARTITE SET OPERAZIONE = '05' WHERE CODICE = 21"}
+            << QStringList{kRowInsert + "VALUES (1, 2025, 21, '01', 5, NULL)",
+                           "UPDATE PARTITE SET OPERAZIONE = '05', C_PADRE = 1 WHERE CODICE = 21"}
             << "1=5.00/95.00/S 21=0.00/0.00/S";
         QTest::newRow("links, sales and scraps add up")
             << QStringList{link10, sale20, scrap21} << "1=55.00/45.00/S";
@@ -306,8 +302,8 @@ private slots:
             << QStringList{kRowInsert + "VALUES (1, 2025, 20, '04', 60, 1)"}
             << "UPDATE PARTITE SET QUANTITA = 101 WHERE CODICE = 20" << tooMuch << short1 + "1,00";
         QTest::newRow("purchase turned into a sale that takes too much")
-            << QStringList{kRowInsert + "VALUES (1, 2025, 21, '01', 120, 1)"}
-            << "UPDATE PARTITE SET OPERAZIONE = '04' WHERE CODICE = 21" << tooMuch
+            << QStringList{kRowInsert + "VALUES (1, 2025, 21, '01', 120, NULL)"}
+            << "UPDATE PARTITE SET OPERAZIONE = '04', C_PADRE = 1 WHERE CODICE = 21" << tooMuch
             << short1 + "20,00";
 
         const QString below = "ERR_QUANTITA_SOTTO_USATA";
@@ -319,6 +315,47 @@ private slots:
         QTest::newRow("lot blanked while used")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 30)"}
             << "UPDATE PARTITE SET QUANTITA = NULL WHERE CODICE = 1" << below << belowText;
+
+        const QString noSource = "Una vendita o uno scarto deve indicare la partita da cui "
+                                 "preleva (il \"Lotto\" di origine)";
+        QTest::newRow("sale without a source")
+            << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', 1, NULL)"
+            << "ERR_ORIGINE_MANCANTE" << noSource;
+        QTest::newRow("scrap losing its source")
+            << QStringList{kRowInsert + "VALUES (1, 2025, 21, '05', 5, 1)"}
+            << "UPDATE PARTITE SET C_PADRE = NULL WHERE CODICE = 21"
+            << "ERR_ORIGINE_MANCANTE" << noSource;
+        QTest::newRow("purchase naming a source")
+            << QStringList{} << kRowInsert + "VALUES (1, 2025, 21, '01', 5, 1)"
+            << "ERR_ORIGINE_FUORI_POSTO"
+            << "Solo una vendita o uno scarto può indicare una partita di origine (partita 21)";
+        QTest::newRow("sale turned into a purchase keeping its source")
+            << QStringList{kRowInsert + "VALUES (1, 2025, 20, '04', 20, 1)"}
+            << "UPDATE PARTITE SET OPERAZIONE = '01' WHERE CODICE = 20"
+            << "ERR_ORIGINE_FUORI_POSTO"
+            << "Solo una vendita o uno scarto può indicare una partita di origine (partita 20)";
+        const QString nothingSold = "La quantità venduta o scartata deve essere maggiore di zero";
+        QTest::newRow("sale of nothing")
+            << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', 0, 1)"
+            << "ERR_QUANTITA_NON_POSITIVA" << nothingSold;
+        QTest::newRow("scrap of a negative quantity")
+            << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '05', -3, 1)"
+            << "ERR_QUANTITA_NON_POSITIVA" << nothingSold;
+        QTest::newRow("sale without a quantity")
+            << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', NULL, 1)"
+            << "ERR_QUANTITA_NON_POSITIVA" << nothingSold;
+        const QString nothingUsed =
+            "La quantità usata della partita 1 (lotto A) deve essere maggiore di zero";
+        QTest::newRow("link taking nothing")
+            << QStringList{} << kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 0)"
+            << "ERR_QUANTITA_LEGAME" << nothingUsed;
+        QTest::newRow("link without a quantity")
+            << QStringList{} << kLinkInsert + "VALUES (1, 2025, 1, 10, 3, NULL)"
+            << "ERR_QUANTITA_LEGAME" << nothingUsed;
+        QTest::newRow("link quantity set to zero")
+            << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 30)"}
+            << "UPDATE PARTITE_FIGLI SET QUANTITA = 0 WHERE CODICE = 10"
+            << "ERR_QUANTITA_LEGAME" << nothingUsed;
 
         QTest::newRow("sale drawn from itself")
             << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', 1, 20)"
@@ -371,12 +408,12 @@ private slots:
         const QString used = "ERR_PARTITA_UTILIZZATA";
         QTest::newRow("lot used by a link turned into a sale")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 30)"}
-            << "UPDATE PARTITE SET OPERAZIONE = '04' WHERE CODICE = 1" << used
+            << "UPDATE PARTITE SET OPERAZIONE = '04', C_PADRE = 2 WHERE CODICE = 1" << used
             << "La partita 1 è già usata da altre partite e non può diventare una vendita o uno "
                "scarto";
         QTest::newRow("lot used by a sale turned into a scrap")
             << QStringList{kRowInsert + "VALUES (1, 2025, 20, '04', 10, 2)"}
-            << "UPDATE PARTITE SET OPERAZIONE = '05' WHERE CODICE = 2" << used
+            << "UPDATE PARTITE SET OPERAZIONE = '05', C_PADRE = 1 WHERE CODICE = 2" << used
             << "La partita 2 è già usata da altre partite e non può diventare una vendita o uno "
                "scarto";
     }
@@ -786,11 +823,11 @@ private slots:
         QTest::newRow("sale to a customer of another company")
             << QStringList{"INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE) VALUES (2, 'ALTRA')",
                            "INSERT INTO CLIENTI (C_AZIENDA, CODICE, NOMINATIVO) VALUES (2, 7, 'C')"}
-            << "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, C_CLIENTE) "
-               "VALUES (1, 2025, 50, '04', 7)"
+            << "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, C_CLIENTE, QUANTITA, "
+               "C_PADRE) VALUES (1, 2025, 50, '04', 7, 1, 1)"
             << db::kForeignKey;
         QTest::newRow("sale from a lot that does not exist")
-            << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', 0, 999)"
+            << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', 1, 999)"
             << db::kForeignKey;
         QTest::newRow("link to a lot that does not exist")
             << QStringList{} << kLinkInsert + "VALUES (1, 2025, 1, 10, 999, 1)" << db::kForeignKey;
@@ -845,7 +882,8 @@ private slots:
             << "UPDATE PARTITE SET ATTIVA = NULL, AUTOPRODOTTO = NULL" << true;
         QTest::newRow("company flag blank") << "UPDATE AZIENDE SET ATTIVO = NULL" << false;
         QTest::newRow("operation 05") << "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, "
-                                         "OPERAZIONE) VALUES (1, 2025, 30, '05')"
+                                         "OPERAZIONE, QUANTITA, C_PADRE) "
+                                         "VALUES (1, 2025, 30, '05', 1, 1)"
                                       << true;
         QTest::newRow("operation 06") << "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, "
                                          "OPERAZIONE) VALUES (1, 2025, 30, '06')"
