@@ -137,16 +137,49 @@ void cutToWidth(report::Control& field) {
     field.onPrint = [fm, limit, before = std::move(field.onPrint)](QString& text) {
         if (before)
             before(text);
+        if (fm.horizontalAdvance(text) <= limit)
+            return;
+        // The ellipsis tells the reader the value goes on; a cut code
+        // printed as if whole would be taken for another lot's.
+        const QString more = QStringLiteral("…");
         qsizetype n = text.size();
-        while (n > 0 && fm.horizontalAdvance(text.left(n)) > limit)
+        while (n > 0 && fm.horizontalAdvance(text.left(n) + more) > limit)
             --n;
-        text.truncate(n);
+        text = text.left(n) + more;
     };
 }
 
 void growDownwards(report::Control& field) {
     field.autoSize = false;
     field.wordWrap = true;
+    QPicture device;
+    const QFontMetricsF fm(field.font, &device);
+    const qreal limit = field.rect.width() * device.logicalDpiX() / 96.0;
+    // Word wrapping breaks only between words: a lot code with no blank
+    // would run over the next column, so it is broken where it stops fitting.
+    field.onPrint = [fm, limit, before = std::move(field.onPrint)](QString& text) {
+        if (before)
+            before(text);
+        QStringList words = text.split(u' ');
+        for (QString& word : words) {
+            QString out;
+            QString line;
+            for (QChar c : word) {
+                if (c == u'\n') {
+                    out += line + c;
+                    line.clear();
+                    continue;
+                }
+                if (!line.isEmpty() && fm.horizontalAdvance(line + c) > limit) {
+                    out += line + u'\n';
+                    line.clear();
+                }
+                line += c;
+            }
+            word = out + line;
+        }
+        text = words.join(u' ');
+    };
 }
 
 report::Control lotBarcode(const QString& column, const QRect& box) {

@@ -64,8 +64,8 @@ report::Control* addSheetFooter(report::Report& report, report::Band& footer);
 // A data field in the report's bold font; width 0 = as wide as its text.
 report::Control boldField(const report::Report& report, const QString& column, QPoint at,
                           int width = 0, Qt::Alignment alignment = Qt::AlignLeft);
-// Cuts the value of a one-line field after the last whole character that
-// fits its width, so it does not run into its neighbour.
+// Cuts the value of a one-line field that does not fit its width, ending it
+// with an ellipsis, so it does not run into its neighbour.
 void cutToWidth(report::Control& field);
 // A text of several lines that grows downwards to be read in full.
 void growDownwards(report::Control& field);

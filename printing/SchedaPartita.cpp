@@ -56,7 +56,7 @@ struct TQRPartita::Private {
         value(QStringLiteral("DESCRIZIONE"), {104, 40}, 508);
         value(QStringLiteral("POSIZIONE"), {104, 56}, 212);
         value(QStringLiteral("SCADENZA"), {104, 72}, 200);
-        value(QStringLiteral("DES_FORNITORE"), {392, 57}, 322);
+        value(QStringLiteral("DES_FORNITORE"), {392, 57}, 318);
 
         // The unit prints as stored: "6" is a unit's name, not a quantity.
         lot.add(boldField(report, QStringLiteral("UNITAMISURA"), {207, 24}, 57, Qt::AlignHCenter));

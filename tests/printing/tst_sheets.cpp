@@ -24,6 +24,7 @@ enum Sheet { Partita, Tracciabilita };
 
 const QString kLongDescription =
     QStringLiteral("OLIVE DELLA CULTIVAR FRANTOIO RACCOLTE A MANO NEL PODERE CASANUOVA");
+const QString kLongCode = QStringLiteral("LOTTOSENZASPAZI2025000123");
 const QString kBadCheck = QStringLiteral("8051234000017"); // the right check digit is 6
 
 QStringList request(qint64 code) {
@@ -126,6 +127,12 @@ private slots:
         // Twelve digits: zint would add a check digit the lot's code lacks.
         addLot(1, 5, {2025, 11, 12}, QStringLiteral("805123000001"), QStringLiteral("OLIVE"), "1",
                "S", 0, 0, "02", QStringLiteral("KG"));
+        addLot(1, 6, {2025, 11, 13}, kLongCode, QStringLiteral("OLIVE"), "10", "S", 0, 0, "02",
+               QStringLiteral("KG"));
+        addLot(1, 7, {2025, 11, 14}, QStringLiteral("P-7"), QStringLiteral("PATE"), "5", "S", 0, 0,
+               "03", QStringLiteral("KG"));
+        db::exec(tr, QStringLiteral("INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, "
+                                    "CODICE, C_FIGLIO, QUANTITA) VALUES (1, 2025, 6, 3, 7, 10)"));
         addLot(2, 1, {2025, 11, 12}, QStringLiteral("X"), QStringLiteral("ALTRO"), "1", "S", 0, 0,
                "02", QStringLiteral("KG"));
         tr.commit();
@@ -285,6 +292,26 @@ private slots:
         QCOMPARE(pieces.join(' '), kLongDescription);
         const DrawnText* uses = catcher.pages.value(0).find("Utilizzi");
         QVERIFY(uses && uses->at.y() > lastY);
+    }
+
+    // A code too long for its place: cut with an ellipsis on the lot's own
+    // line, where the unit follows; broken over lines in a list, where the
+    // row can grow, and never run into the description.
+    void longLotCode() {
+        PageCatcher catcher;
+        run(Partita, request(6));
+        const PageText sheet = catcher.pages.value(0);
+        QVERIFY(!sheet.contains(kLongCode));
+        bool cut = false;
+        for (const DrawnText& t : sheet.texts)
+            cut = cut || (t.text.endsWith(QStringLiteral("…")) &&
+                          kLongCode.startsWith(t.text.chopped(1)) && t.text.size() > 5);
+        QVERIFY2(cut, qPrintable(sheet.strings().join('|')));
+
+        run(Tracciabilita, request(7));
+        const QStringList pieces = catcher.column(paperX(85), QStringLiteral("Lotto"));
+        QVERIFY2(pieces.size() > 1, qPrintable(pieces.join('|')));
+        QCOMPARE(pieces.join(QString()), kLongCode);
     }
 
     void companyWithoutProvince() {
