@@ -1,6 +1,7 @@
 #include "Partite.h"
 
 #include "app/Master.h"
+#include "app/Services.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
 #include "controls/DataSource.h"
@@ -11,6 +12,9 @@
 #include "controls/FormBuilder.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
+#include "lookups/Zoom.h"
+#include "printing/SchedaPartita.h"
+#include "printing/SchedaTracciabilita.h"
 #include "printing/StampaAnagrafica.h"
 
 #include <QFrame>
@@ -18,9 +22,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lots {
@@ -72,6 +78,20 @@ template <typename Field> Field* readOnly(Field* field) {
     return field;
 }
 
+// Shows the Zoom picker of a kind and fills the mapping list with the
+// chosen row's values.
+void pick(const QString& kind, QStringList& mapping) {
+    auto picker = std::make_unique<lookups::TfrmZoom>();
+    picker->Seleziona(kind, mapping);
+}
+
+QString destinationOf(const QString& line) {
+    return line.section(QLatin1Char('='), 0, 0);
+}
+QString valueOf(const QString& line) {
+    return line.section(QLatin1Char('='), 1);
+}
+
 } // namespace
 
 const QStringList& operationNames() {
@@ -105,6 +125,9 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     buildComponenti();
     buildTrasformazioni();
     buildRicerca();
+    wireLookups();
+    buildSheetMenu();
+    Partite->setSaveHook([this](db::Transaction& tr, State saved) { consumeBarcode(tr, saved); });
 
     connect(GrigliaComp, &QAbstractItemView::doubleClicked, this, [this] {
         if (Ingredienti->hasCurrentRow())
@@ -310,7 +333,10 @@ QWidget* TfrmPartite::buildPanel(int operation) {
             auto* barcode = new QPushButton(QStringLiteral("Codice a barre"));
             barcode->setObjectName(operation == Raccolta ? QStringLiteral("btnCodBarreRaccolta")
                                                          : QStringLiteral("btnCodBarreTrasf"));
+            barcode->setToolTip(QStringLiteral("Genera il codice a barre del lotto"));
             barcode->setFocusPolicy(Qt::ClickFocus);
+            (operation == Raccolta ? btnCodBarreRaccolta : btnCodBarreTrasf) = barcode;
+            connect(barcode, &QPushButton::clicked, this, &TfrmPartite::btnCodBarreRaccoltaClick);
             first.append({QString(), barcode});
         }
         f->addLine(first);
@@ -593,6 +619,12 @@ void TfrmPartite::PartiteAfterPost(data::Dataset::State posted) {
     // Criteria taking effect are no save.
     if (posted == State::Search)
         return;
+    // The code generated here went to the lot just saved: a later row that
+    // copies it (a sale from that lot) takes nothing more from the counter.
+    if (m_barcodeTaken) {
+        m_barcodeTaken = false;
+        UltimoCodiceBarre.clear();
+    }
     // The database keeps the quantities used and left, the active flag and
     // the uses: read them again, on the same lot.
     const data::Dataset::Bookmark current = Partite->bookmark();
@@ -651,6 +683,238 @@ void TfrmPartite::PageControl1Changing(int index) {
         PageControl1->setCurrentWidget(tsDettagli);
         m_restoringPage = false;
     }
+}
+
+void TfrmPartite::wireLookups() {
+    const auto lookup = [this](controls::DbEdit* field,
+                               void (TfrmPartite::*handler)(controls::DbEdit*)) {
+        connect(field, &controls::DbEdit::buttonClicked, this,
+                [this, field, handler] { (this->*handler)(field); });
+        connect(field, &controls::DbEdit::doubleClicked, this,
+                [this, field, handler] { (this->*handler)(field); });
+    };
+    for (int operation = Acquisto; operation <= Scarto; ++operation) {
+        const QString number = QStringLiteral("%1").arg(operation + 1, 2, 10, QLatin1Char('0'));
+        for (auto* field : pnlOperazioni->widget(operation)->findChildren<controls::DbEdit*>()) {
+            if (!field->isButtonVisible())
+                continue;
+            const QString& column = field->column();
+            if (column == QLatin1String("LOTTO")) {
+                (operation == Vendita ? eLottoVend : eLottoScarto) = field;
+                field->setObjectName(operation == Vendita ? QStringLiteral("eLottoVend")
+                                                          : QStringLiteral("eLottoScarto"));
+                lookup(field, &TfrmPartite::eLottoVendButtonClick);
+                continue;
+            }
+            if (column == QLatin1String("DES_FORNITORE")) {
+                eFornitore = field;
+                field->setObjectName(QStringLiteral("eFornitore"));
+            } else if (column == QLatin1String("DES_CLIENTE")) {
+                eCliente = field;
+                field->setObjectName(QStringLiteral("eCliente"));
+            } else if (column == QLatin1String("DESCRIZIONE")) {
+                field->setObjectName(QStringLiteral("eDescr") + number);
+            } else if (column == QLatin1String("POSIZIONE")) {
+                field->setObjectName(QStringLiteral("ePos") + number);
+            }
+            lookup(field, &TfrmPartite::eFornitoreButtonClick);
+        }
+    }
+    for (auto* field : tsComponenti->findChildren<controls::DbEdit*>())
+        if (field->isButtonVisible() && field->column() == QLatin1String("LOTTO")) {
+            eLottoTrasf = field;
+            field->setObjectName(QStringLiteral("eLottoTrasf"));
+            lookup(field, &TfrmPartite::eLottoVendButtonClick);
+        }
+}
+
+void TfrmPartite::buildSheetMenu() {
+    mnuSchedaInformativa = pupStampa->addAction(QStringLiteral("Scheda Informativa"));
+    mnuSchedaInformativa->setObjectName(QStringLiteral("mnuSchedaInformativa"));
+    mnuScheda = pupStampa->addAction(QStringLiteral("Scheda Tracciabilità"));
+    mnuScheda->setObjectName(QStringLiteral("mnuScheda"));
+    for (QAction* item : {mnuSchedaInformativa, mnuScheda})
+        connect(item, &QAction::triggered, this, [this, item] { mnuSchedaClick(item); });
+    // A sheet is of a saved lot: none without a current one.
+    const auto follow = [this] {
+        const bool lot =
+            Partite->isOpen() && Partite->hasCurrentRow() && Partite->state() == State::Browse;
+        mnuSchedaInformativa->setEnabled(lot);
+        mnuScheda->setEnabled(lot);
+    };
+    connect(pupStampa, &QMenu::aboutToShow, this, follow);
+    connect(Partite, &data::Dataset::afterScroll, this, follow);
+    connect(Ds, &controls::DataSource::stateChanged, this, follow);
+    follow();
+}
+
+void TfrmPartite::mnuSchedaClick(QAction* item) {
+    if (!Partite->hasCurrentRow() || Partite->state() != State::Browse)
+        return;
+    const QString crlf = QStringLiteral("\r\n");
+    const QStringList request = {
+        QStringLiteral("C_AZIENDA=") + Partite->value(QStringLiteral("C_AZIENDA")).toString() +
+            crlf,
+        QStringLiteral("ANNO=") + Partite->value(QStringLiteral("ANNO")).toString() + crlf,
+        QStringLiteral("CODICE=") + Partite->value(QStringLiteral("CODICE")).toString() + crlf};
+    if (item == mnuScheda)
+        printing::QRTracciabilita().StampaSchedaTracciabilita(master()->Conn, request);
+    else
+        printing::QRPartita().StampaSchedaPartita(master()->Conn, request);
+}
+
+void TfrmPartite::eFornitoreButtonClick(controls::DbEdit* field) {
+    const State state = Partite->state();
+    if (state != State::Search && state != State::Edit && state != State::Insert)
+        return;
+    QString kind;
+    QStringList mapping;
+    const QString& column = field->column();
+    if (column == QLatin1String("DES_FORNITORE")) {
+        kind = QStringLiteral("F");
+        mapping = {QStringLiteral("C_FORNITORE=CODICE"),
+                   QStringLiteral("DES_FORNITORE=RAGIONESOCIALE")};
+    } else if (column == QLatin1String("DES_CLIENTE")) {
+        kind = QStringLiteral("C");
+        mapping = {QStringLiteral("C_CLIENTE=CODICE"), QStringLiteral("DES_CLIENTE=NOMINATIVO")};
+    } else if (column == QLatin1String("DESCRIZIONE")) {
+        kind = QStringLiteral("DESCR");
+        mapping = {QStringLiteral("DESCRIZIONE=DESCRIZIONE")};
+    } else if (column == QLatin1String("POSIZIONE")) {
+        kind = QStringLiteral("POS");
+        mapping = {QStringLiteral("POSIZIONE=DESCRIZIONE")};
+    } else {
+        return;
+    }
+    // What was typed into the field is written first, so that it cannot
+    // come back over the choice when the focus leaves the field.
+    field->flush();
+    pick(kind, mapping);
+    activateWindow();
+
+    if (Partite->state() == State::Search) {
+        // A code no field shows cannot be a criterion typed by hand either.
+        for (const QString& line : mapping)
+            if (controls::DbEdit* edit = app::CercaEditCampo(this, destinationOf(line))) {
+                const QString value = valueOf(line);
+                edit->setFieldText(value == lookups::kEmptyMarker ? QString() : value);
+            }
+        return;
+    }
+    if (Partite->state() != State::Edit && Partite->state() != State::Insert)
+        return;
+    QList<QPair<QString, QVariant>> values;
+    for (const QString& line : mapping) {
+        const QString value = valueOf(line);
+        values.append(
+            {destinationOf(line), value == lookups::kEmptyMarker ? QVariant() : QVariant(value)});
+    }
+    Partite->setValues(values, false);
+}
+
+void TfrmPartite::eLottoVendButtonClick(controls::DbEdit* field) {
+    const bool ingredient = field == eLottoTrasf;
+    data::Dataset* destination = ingredient ? Ingredienti : Partite;
+    const auto acting = [&] {
+        const State state = destination->state();
+        return state == State::Edit || state == State::Insert ||
+               (!ingredient && state == State::Search);
+    };
+    if (!acting())
+        return;
+    QStringList mapping = {QStringLiteral("AUTOPRODOTTO=AUTOPRODOTTO"),
+                           QStringLiteral("DATA=DATA"),
+                           QStringLiteral("LOTTO=LOTTO"),
+                           QStringLiteral("DESCRIZIONE=DESCRIZIONE"),
+                           QStringLiteral("POSIZIONE=POSIZIONE"),
+                           QStringLiteral("QUANTITA=QUANTITARIMASTA"),
+                           QStringLiteral("SCADENZA=SCADENZA")};
+    if (ingredient) {
+        mapping.append(QStringLiteral("C_PARTITA=CODICE"));
+        mapping.append(QStringLiteral("TRASFORM=") +
+                       Partite->value(QStringLiteral("CODICE")).toString());
+    } else {
+        mapping.append(QStringLiteral("C_PADRE=CODICE"));
+        mapping.append(QStringLiteral("UNITAMISURA=UNITAMISURA"));
+    }
+    pick(ingredient ? QStringLiteral("PC") : QStringLiteral("P"), mapping);
+    activateWindow();
+    if (mapping.isEmpty() || valueOf(mapping.first()) == lookups::kEmptyMarker || !acting())
+        return;
+
+    if (destination->state() == State::Search) {
+        // The proposed quantity and the other copied values as criteria
+        // would find nothing but the source itself: the lot code says it.
+        for (const QString& line : mapping)
+            if (destinationOf(line) == QLatin1String("LOTTO"))
+                if (controls::DbEdit* edit = app::CercaEditCampo(this, QStringLiteral("LOTTO"))) {
+                    const QString value = valueOf(line);
+                    edit->setFieldText(value == lookups::kEmptyMarker ? QString() : value);
+                }
+        return;
+    }
+    QList<QPair<QString, QVariant>> values;
+    for (const QString& line : mapping) {
+        const QString value = valueOf(line);
+        values.append(
+            {destinationOf(line), value == lookups::kEmptyMarker ? QVariant() : QVariant(value)});
+    }
+    destination->setValues(values, false);
+}
+
+void TfrmPartite::btnCodBarreRaccoltaClick() {
+    const State state = Partite->state();
+    if (state != State::Edit && state != State::Insert)
+        return;
+    const QVariant company = master()->DsAnni->dataset()->value(QStringLiteral("C_AZIENDA"));
+    QString body;
+    try {
+        db::Transaction tr(master()->Conn, {.readOnly = true});
+        db::Statement next(tr, QStringLiteral("SELECT * FROM GENERA_CB_LOTTI (:C_AZIENDA)"));
+        next.bind(QStringLiteral("C_AZIENDA"), company);
+        next.execute();
+        if (next.fetch())
+            body = next.value(QStringLiteral("CODICEBARRE")).toString();
+        next.closeCursor();
+        tr.commit();
+    } catch (const db::Error& error) {
+        controls::showDatabaseError(error.exceptionMessage());
+        return;
+    }
+    // A body that is not made of digits throws here, before anything moves.
+    const QString code = app::CalcolaCheckDigit(body);
+    UltimoCodiceBarre = code;
+    Partite->setText(QStringLiteral("LOTTO"), code);
+}
+
+void TfrmPartite::consumeBarcode(db::Transaction& tr, State saved) {
+    m_barcodeTaken = false;
+    if (saved != State::Insert || UltimoCodiceBarre.isEmpty() ||
+        Partite->value(QStringLiteral("LOTTO")).toString() != UltimoCodiceBarre)
+        return;
+    const QVariant company = Partite->value(QStringLiteral("C_AZIENDA"));
+    // Holding the company's row makes a second user saving the same code
+    // wait here, then find the counter already past it.
+    db::Statement hold(tr,
+                       QStringLiteral("SELECT 1 FROM AZIENDE WHERE CODICE = :C_AZIENDA WITH LOCK"));
+    hold.bind(QStringLiteral("C_AZIENDA"), company);
+    hold.execute();
+    while (hold.fetch()) {
+    }
+    db::Statement next(tr, QStringLiteral("SELECT CODICEBARRE FROM GENERA_CB_LOTTI (:C_AZIENDA)"));
+    next.bind(QStringLiteral("C_AZIENDA"), company);
+    next.execute();
+    const QString body =
+        next.fetch() ? next.value(QStringLiteral("CODICEBARRE")).toString() : QString();
+    next.closeCursor();
+    if (body != UltimoCodiceBarre.left(body.size()) || body.size() + 1 != UltimoCodiceBarre.size())
+        throw db::Error(QStringLiteral("Il codice a barre %1 è già stato dato a un'altra partita. "
+                                       "Premere di nuovo \"Codice a barre\" per averne uno nuovo.")
+                            .arg(UltimoCodiceBarre));
+    db::Statement advance(tr, QStringLiteral("EXECUTE PROCEDURE AGGIORNA_CB_LOTTI (:C_AZIENDA)"));
+    advance.bind(QStringLiteral("C_AZIENDA"), company);
+    advance.execute();
+    m_barcodeTaken = true;
 }
 
 } // namespace lots

@@ -11,10 +11,13 @@
 
 #include <QStringList>
 
+class QAction;
+class QPushButton;
 class QStackedWidget;
 
 namespace controls {
 class DbComboBox;
+class DbEdit;
 class DbGrid;
 } // namespace controls
 
@@ -55,6 +58,21 @@ public:
     controls::DbGrid* GrigliaComp = nullptr;
     controls::DbGrid* GrigliaTrasf = nullptr;
 
+    // The fields filled by a picker (ellipsis or double click).
+    controls::DbEdit* eFornitore = nullptr;
+    controls::DbEdit* eCliente = nullptr;
+    controls::DbEdit* eLottoVend = nullptr;
+    controls::DbEdit* eLottoScarto = nullptr;
+    controls::DbEdit* eLottoTrasf = nullptr;
+    QPushButton* btnCodBarreRaccolta = nullptr;
+    QPushButton* btnCodBarreTrasf = nullptr;
+    QAction* mnuSchedaInformativa = nullptr;
+    QAction* mnuScheda = nullptr;
+
+    // The lot code the barcode buttons last generated here and no saved lot
+    // has taken yet; empty when there is none.
+    QString UltimoCodiceBarre;
+
     bool PartiteError(const db::Error& error) { return DatasetError(error); }
     bool PartiteDeleteError(const db::Error& error) { return DatasetDeleteError(error); }
 
@@ -73,6 +91,20 @@ public:
     // shows its details; says so, and stays, when the list does not hold it.
     void mostraPartita(const QVariant& code, const QString& lotto);
 
+    // A supplier, customer, description or position chosen with the picker:
+    // while searching it becomes a criterion of the field; while editing it
+    // is copied into the lot, and closing the picker without a choice
+    // empties the field (the way to remove a supplier or customer).
+    void eFornitoreButtonClick(controls::DbEdit* field);
+    // The source lot of a sale or scrap, or the ingredient lot of a link,
+    // chosen with the picker; closing it without a choice changes nothing.
+    void eLottoVendButtonClick(controls::DbEdit* field);
+    // Puts the company's next barcode into "Lotto" of the lot being typed.
+    void btnCodBarreRaccoltaClick();
+    // Prints the current lot's sheet ("Scheda Informativa") or its
+    // traceability sheet ("Scheda Tracciabilità").
+    void mnuSchedaClick(QAction* item);
+
 protected:
     void DsStateChanged(State state) override;
     void openDatasets() override;
@@ -83,6 +115,11 @@ private:
     void buildComponenti();
     void buildTrasformazioni();
     void buildRicerca();
+    void wireLookups();
+    void buildSheetMenu();
+    // In the save of a new lot that took the code generated here: the
+    // company's counter moves past it in the same transaction, once.
+    void consumeBarcode(db::Transaction& tr, State saved);
     // A link being typed keeps the list on its lot: nothing that would move
     // or replace the lot is at hand until the link is saved or cancelled.
     void updateLocks();
@@ -92,6 +129,7 @@ private:
     void PageControl1Changing(int index);
 
     bool m_restoringPage = false;
+    bool m_barcodeTaken = false;
 };
 
 } // namespace lots
