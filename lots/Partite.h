@@ -16,6 +16,7 @@ class QStackedWidget;
 namespace controls {
 class DbComboBox;
 class DbGrid;
+class FormSlider;
 } // namespace controls
 
 namespace lots {
@@ -92,6 +93,20 @@ private:
     void PageControl1Changing(int index);
 
     bool m_restoringPage = false;
+
+    // The side panel of quick archive pickers, at the right of the pages.
+public:
+    controls::FormSlider* FormSlider = nullptr;
+    // The lines handed to each picker as it is prepared.
+    QStringList MappingList;
+    // "Apri Tutti": docks the pickers of customers, descriptions, suppliers
+    // and positions in the side panel.
+    void mnuPosizioniClick();
+
+private:
+    void buildSlider();
+    // The first time the window shows: folder pictures on, the pickers in.
+    void FormShow();
 };
 
 } // namespace lots
