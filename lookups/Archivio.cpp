@@ -161,11 +161,27 @@ void TfrmArchivio::buildLayout() {
     Griglia->verticalHeader()->setDefaultSectionSize(17);
     layout->addWidget(Griglia, 1);
 
-    // Every key of the picker passes here first, as with a key preview.
-    for (QWidget* w : {static_cast<QWidget*>(btnNuovo), static_cast<QWidget*>(IncSrch),
-                       static_cast<QWidget*>(Griglia)})
-        w->installEventFilter(this);
-    Griglia->viewport()->installEventFilter(this);
+    watchKeys();
+}
+
+void TfrmArchivio::watchKeys() {
+    // Every key of the picker passes here first, as with a key preview. A
+    // window the picker is docked in may watch the same keys (Enter moving
+    // to the next field, say): the filter installed last runs first, so the
+    // picker's go in again whenever it changes hands.
+    for (QObject* o :
+         {static_cast<QObject*>(btnNuovo), static_cast<QObject*>(IncSrch),
+          static_cast<QObject*>(Griglia), static_cast<QObject*>(Griglia->viewport())}) {
+        o->removeEventFilter(this);
+        o->installEventFilter(this);
+    }
+}
+
+bool TfrmArchivio::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        watchKeys();
+    return done;
 }
 
 void TfrmArchivio::buildDatasets() {

@@ -69,11 +69,13 @@ public:
     data::Dataset* Posizioni = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
     void buildDatasets();
+    void watchKeys();
     // A key typed in the grid or in the search box; true when taken.
     bool GrigliaKeyPress(QObject* watched, QKeyEvent* event);
     // Any key pressed in the picker; true when taken.
