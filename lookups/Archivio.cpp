@@ -52,7 +52,7 @@ const Kind* kindOf(const QString& kind) {
                        "'S', :RISPOSTA)\nRETURNING CODICE")};
     static const Kind descrizioni{
         QStringLiteral(" Descrizioni Partite"),
-        {QStringLiteral("DESCRIZIONE=WIDTH=200")},
+        {QStringLiteral("DESCRIZIONE=WIDTH=100")},
         QStringLiteral("DESCRIZIONE"),
         QStringLiteral("Inserimento nuova descrizione"),
         QStringLiteral("Descrizione"),
@@ -69,7 +69,7 @@ const Kind* kindOf(const QString& kind) {
                        "(:C_AZIENDA, 'S', :RISPOSTA)\nRETURNING CODICE")};
     static const Kind posizioni{
         QStringLiteral(" Posizioni Partite"),
-        {QStringLiteral("DESCRIZIONE=WIDTH=200")},
+        {QStringLiteral("DESCRIZIONE=WIDTH=100")},
         QStringLiteral("DESCRIZIONE"),
         QStringLiteral("Inserimento nuova posizione"),
         QStringLiteral("Posizione"),

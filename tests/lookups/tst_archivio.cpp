@@ -185,6 +185,19 @@ private slots:
         QCOMPARE(p->list()->text(ordering), last);
     }
 
+    // A kind the picker does not know: no caption, the descriptions shown.
+    void unknownKind() {
+        Session s(kYear, kIni);
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        auto* p = w->FormSlider->addForm<TfrmArchivio>();
+        p->Imposta(w, "XYZ", {"DESCRIZIONE=DESCRIZIONE"});
+        QCOMPARE(p->windowTitle(), QString());
+        QCOMPARE(w->FormSlider->headerOf(p)->text(), QString());
+        QCOMPARE(p->list(), p->Descrizioni);
+        QVERIFY(p->list()->isOpen());
+    }
+
     // A double-click or Enter copies the row into the lot only while the
     // lot is being typed: never in browsing, never as a search criterion.
     void copiesOnlyIntoALotBeingTyped_data() {
