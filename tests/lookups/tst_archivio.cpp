@@ -202,18 +202,19 @@ private slots:
     // lot is being typed: never in browsing, never as a search criterion.
     void copiesOnlyIntoALotBeingTyped_data() {
         QTest::addColumn<State>("state");
-        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("how"); // "click", or Enter in "search" or "list"
         QTest::addColumn<bool>("copied");
-        QTest::newRow("insert, double-click") << State::Insert << false << true;
-        QTest::newRow("insert, Enter in the search box") << State::Insert << true << true;
-        QTest::newRow("edit, double-click") << State::Edit << false << true;
-        QTest::newRow("browse, double-click") << State::Browse << false << false;
-        QTest::newRow("browse, Enter") << State::Browse << true << false;
-        QTest::newRow("search, double-click") << State::Search << false << false;
+        QTest::newRow("insert, double-click") << State::Insert << "click" << true;
+        QTest::newRow("insert, Enter in the search box") << State::Insert << "search" << true;
+        QTest::newRow("insert, Enter in the list") << State::Insert << "list" << true;
+        QTest::newRow("edit, double-click") << State::Edit << "click" << true;
+        QTest::newRow("browse, double-click") << State::Browse << "click" << false;
+        QTest::newRow("browse, Enter") << State::Browse << "search" << false;
+        QTest::newRow("search, double-click") << State::Search << "click" << false;
     }
     void copiesOnlyIntoALotBeingTyped() {
         QFETCH(State, state);
-        QFETCH(bool, enter);
+        QFETCH(QString, how);
         QFETCH(bool, copied);
 
         Session s(kYear, kIni);
@@ -235,11 +236,13 @@ private slots:
 
         TfrmArchivio* p = picker(w, "CLI");
         QVERIFY(p);
-        if (enter) {
+        if (how != "click") {
             unfold(w, p);
             QVERIFY(p->list()->locate("CODICE", {5}));
-            p->IncSrch->setFocus();
-            QTest::keyClick(p->IncSrch, Qt::Key_Return);
+            QWidget* target = how == "list" ? static_cast<QWidget*>(p->Griglia) : p->IncSrch;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), p->IncSrch);
         } else {
             doubleClickCode(w, p, 5);
         }
@@ -405,7 +408,6 @@ private slots:
 
         doubleClickCode(w, picker(w, "FOR"), 2);
         doubleClickCode(w, picker(w, "DESCR"), 1);
-        doubleClickCode(w, picker(w, "POS"), 1);
         QCOMPARE(lot->state(), State::Insert);
         QCOMPARE(panelEdit(w, "DES_FORNITORE")->text(), "VETRERIA SENESE S.R.L.");
         QCOMPARE(panelEdit(w, "DESCRIZIONE")->text(), "OLIVE DA OLIO CULTIVAR LECCINO");
@@ -414,6 +416,9 @@ private slots:
         quantity->setFocus();
         quantity->selectAll();
         QTest::keyClicks(quantity, "310,5");
+        // The position picked last, and F5 pressed on its list.
+        doubleClickCode(w, picker(w, "POS"), 1);
+        QVERIFY(picker(w, "POS")->isAncestorOf(QApplication::focusWidget()));
         s.key(Qt::Key_F5);
         QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().texts().join('\n')));
         QCOMPARE(lot->state(), State::Browse);
