@@ -10,13 +10,16 @@
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
 #include "controls/FormBuilder.h"
+#include "controls/FormSlider.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
+#include "lookups/Archivio.h"
 #include "lookups/Zoom.h"
 #include "printing/SchedaPartita.h"
 #include "printing/SchedaTracciabilita.h"
 #include "printing/StampaAnagrafica.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -165,6 +168,7 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
 
     FormCreate();
     MostraOperazione();
+    buildSlider();
 }
 
 void TfrmPartite::buildDataset() {
@@ -924,6 +928,57 @@ void TfrmPartite::consumeBarcode(db::Transaction& tr, State saved) {
     advance.bind(QStringLiteral("C_AZIENDA"), company);
     advance.execute();
     m_barcodeTaken = true;
+}
+
+namespace {
+
+// Runs once, at the first show of the widget it watches.
+class FirstShow : public QObject {
+public:
+    FirstShow(QWidget* watched, std::function<void()> run)
+        : QObject(watched), m_run(std::move(run)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && m_run) {
+            watched->removeEventFilter(this);
+            const std::function<void()> run = std::move(m_run);
+            m_run = nullptr;
+            run();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+} // namespace
+
+void TfrmPartite::buildSlider() {
+    FormSlider = new controls::FormSlider(this);
+    bodyLayout()->addWidget(FormSlider);
+    new FirstShow(this, [this] { FormShow(); });
+}
+
+void TfrmPartite::FormShow() {
+    FormSlider->setPictures(true);
+    mnuPosizioniClick();
+}
+
+void TfrmPartite::mnuPosizioniClick() {
+    const QList<QPair<QString, QStringList>> kinds = {
+        {QStringLiteral("CLI"),
+         {QStringLiteral("C_CLIENTE=CODICE"), QStringLiteral("DES_CLIENTE=NOMINATIVO")}},
+        {QStringLiteral("DESCR"), {QStringLiteral("DESCRIZIONE=DESCRIZIONE")}},
+        {QStringLiteral("FOR"),
+         {QStringLiteral("C_FORNITORE=CODICE"), QStringLiteral("DES_FORNITORE=RAGIONESOCIALE")}},
+        {QStringLiteral("POS"), {QStringLiteral("POSIZIONE=DESCRIZIONE")}}};
+    for (const auto& [kind, lines] : kinds) {
+        auto* picker = FormSlider->addForm<lookups::TfrmArchivio>();
+        MappingList = lines;
+        picker->Imposta(this, kind, MappingList);
+    }
 }
 
 } // namespace lots

@@ -19,6 +19,7 @@ namespace controls {
 class DbComboBox;
 class DbEdit;
 class DbGrid;
+class FormSlider;
 } // namespace controls
 
 namespace lots {
@@ -130,6 +131,20 @@ private:
 
     bool m_restoringPage = false;
     bool m_barcodeTaken = false;
+
+    // The side panel of quick archive pickers, at the right of the pages.
+public:
+    controls::FormSlider* FormSlider = nullptr;
+    // The lines handed to each picker as it is prepared.
+    QStringList MappingList;
+    // "Apri Tutti": docks the pickers of customers, descriptions, suppliers
+    // and positions in the side panel.
+    void mnuPosizioniClick();
+
+private:
+    void buildSlider();
+    // The first time the window shows: folder pictures on, the pickers in.
+    void FormShow();
 };
 
 } // namespace lots

@@ -1,0 +1,386 @@
+#include "Archivio.h"
+
+#include "app/Master.h"
+#include "controls/DataSource.h"
+#include "controls/DbGrid.h"
+#include "controls/FormSlider.h"
+#include "controls/IncSearch.h"
+#include "controls/MessageBox.h"
+#include "data/Dataset.h"
+#include "db/Database.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lookups {
+
+namespace {
+
+QFont arial(int pixels) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// What a kind shows and how it adds an entry.
+struct Kind {
+    QString caption;
+    QStringList columns; // the grid's designed columns
+    QString stretch;
+    QString question; // the input dialog's caption
+    QString prompt;
+    QString insert; // :RISPOSTA the answer, :C_AZIENDA the working company
+};
+
+const Kind* kindOf(const QString& kind) {
+    static const Kind clienti{
+        QStringLiteral(" Clienti"),
+        {QStringLiteral("SIGLA=WIDTH=60"), QStringLiteral("NOMINATIVO=WIDTH=150"),
+         QStringLiteral("COMUNE=WIDTH=100"), QStringLiteral("NOTEBREVI=WIDTH=100")},
+        QString(),
+        QStringLiteral("Inserimento nuovo cliente"),
+        QStringLiteral("Nominativo"),
+        QStringLiteral("INSERT INTO CLIENTI (C_AZIENDA, ATTIVO, NOMINATIVO) VALUES (:C_AZIENDA, "
+                       "'S', :RISPOSTA)\nRETURNING CODICE")};
+    static const Kind descrizioni{
+        QStringLiteral(" Descrizioni Partite"),
+        {QStringLiteral("DESCRIZIONE=WIDTH=100")},
+        QStringLiteral("DESCRIZIONE"),
+        QStringLiteral("Inserimento nuova descrizione"),
+        QStringLiteral("Descrizione"),
+        QStringLiteral(
+            "INSERT INTO DESCRIZIONI (DESCRIZIONE) VALUES (:RISPOSTA)\nRETURNING CODICE")};
+    static const Kind fornitori{
+        QStringLiteral(" Fornitori"),
+        {QStringLiteral("SIGLA=WIDTH=60"), QStringLiteral("RAGIONESOCIALE=WIDTH=150"),
+         QStringLiteral("COMUNE=WIDTH=100"), QStringLiteral("NOTEBREVI=WIDTH=100")},
+        QString(),
+        QStringLiteral("Inserimento nuovo fornitore"),
+        QStringLiteral("Ragione Sociale"),
+        QStringLiteral("INSERT INTO FORNITORI (C_AZIENDA, ATTIVO, RAGIONESOCIALE) VALUES "
+                       "(:C_AZIENDA, 'S', :RISPOSTA)\nRETURNING CODICE")};
+    static const Kind posizioni{
+        QStringLiteral(" Posizioni Partite"),
+        {QStringLiteral("DESCRIZIONE=WIDTH=100")},
+        QStringLiteral("DESCRIZIONE"),
+        QStringLiteral("Inserimento nuova posizione"),
+        QStringLiteral("Posizione"),
+        QStringLiteral("INSERT INTO POSIZIONI (DESCRIZIONE) VALUES (:RISPOSTA)\nRETURNING CODICE")};
+    if (kind == QLatin1String("CLI"))
+        return &clienti;
+    if (kind == QLatin1String("DESCR"))
+        return &descrizioni;
+    if (kind == QLatin1String("FOR"))
+        return &fornitori;
+    if (kind == QLatin1String("POS"))
+        return &posizioni;
+    return nullptr;
+}
+
+// Only the plain letters: an accented one stays as typed.
+QString upperAscii(QString text) {
+    for (QChar& c : text)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+TfrmArchivio::TfrmArchivio(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmArchivio"));
+    setFont(arial(13));
+    resize(355, 293);
+    buildLayout();
+    buildDatasets();
+}
+
+TfrmArchivio::~TfrmArchivio() {
+    // The grid lets go of its list before the lists go.
+    if (DsArchivio)
+        DsArchivio->setDataset(nullptr);
+}
+
+void TfrmArchivio::buildLayout() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlTop = new QFrame(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setFrameShape(QFrame::NoFrame);
+    pnlTop->setFixedHeight(57);
+    auto* top = new QVBoxLayout(pnlTop);
+    top->setContentsMargins(2, 2, 2, 4);
+    top->setSpacing(3);
+
+    btnNuovo = new QToolButton(pnlTop);
+    btnNuovo->setObjectName(QStringLiteral("btnNuovo"));
+    btnNuovo->setText(QStringLiteral("&Nuovo"));
+    btnNuovo->setFont(arial(11));
+    btnNuovo->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    btnNuovo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnNuovo->setAutoRaise(true);
+    btnNuovo->setFixedHeight(24);
+    connect(btnNuovo, &QToolButton::clicked, this, &TfrmArchivio::btnNuovoClick);
+    top->addWidget(btnNuovo, 0, Qt::AlignLeft);
+
+    auto* search = new QHBoxLayout;
+    search->setSpacing(4);
+    lblRicerca = new QLabel(QStringLiteral("Ricerca"), pnlTop);
+    lblRicerca->setObjectName(QStringLiteral("lblRicerca"));
+    lblRicerca->setFont(arial(11));
+    search->addWidget(lblRicerca);
+    DsArchivio = new controls::DataSource(this);
+    DsArchivio->setObjectName(QStringLiteral("DsArchivio"));
+    IncSrch = new controls::IncSearch(DsArchivio, pnlTop);
+    IncSrch->setObjectName(QStringLiteral("IncSrch"));
+    IncSrch->setFont(arial(11));
+    QPalette white = IncSrch->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    IncSrch->setPalette(white);
+    search->addWidget(IncSrch, 1);
+    top->addLayout(search);
+    layout->addWidget(pnlTop);
+
+    Griglia = new controls::DbGrid(DsArchivio, this);
+    Griglia->setObjectName(QStringLiteral("Griglia"));
+    Griglia->setFont(arial(11));
+    Griglia->horizontalHeader()->setFont(arial(11));
+    Griglia->setFrameShape(QFrame::NoFrame);
+    Griglia->setHeadingColor(QColor(255, 255, 187));
+    Griglia->verticalHeader()->setMinimumSectionSize(17);
+    Griglia->verticalHeader()->setDefaultSectionSize(17);
+    layout->addWidget(Griglia, 1);
+
+    watchKeys();
+}
+
+void TfrmArchivio::watchKeys() {
+    // Every key of the picker passes here first, as with a key preview. A
+    // window the picker is docked in may watch the same keys (Enter moving
+    // to the next field, say): the filter installed last runs first, so the
+    // picker's go in again whenever it changes hands.
+    for (QObject* o :
+         {static_cast<QObject*>(btnNuovo), static_cast<QObject*>(IncSrch),
+          static_cast<QObject*>(Griglia), static_cast<QObject*>(Griglia->viewport())}) {
+        o->removeEventFilter(this);
+        o->installEventFilter(this);
+    }
+}
+
+bool TfrmArchivio::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        watchKeys();
+    return done;
+}
+
+void TfrmArchivio::buildDatasets() {
+    if (!app::frmMaster)
+        return;
+    app::TfrmMaster* master = app::frmMaster;
+    if (!master->Conn.isOpen())
+        master->ApriArchivio();
+    data::Dataset* years = master->DsAnni ? master->DsAnni->dataset() : nullptr;
+    auto make = [this, master](const QString& name, const QString& sql, const QStringList& items,
+                               int itemNo) {
+        auto* ds = new data::Dataset(master->Conn, this);
+        ds->setObjectName(name);
+        ds->setSql(sql);
+        ds->setReadOnly(true);
+        ds->setOrderingItems(items);
+        ds->setOrderingItemNo(itemNo);
+        ds->setSearchColumns(items);
+        return ds;
+    };
+
+    // The working company's active ones; code 0 stands for none.
+    Clienti = make(QStringLiteral("Clienti"),
+                   QStringLiteral("SELECT *\nFROM CLIENTI\nWHERE (CODICE > 0) AND (ATTIVO = 'S')"),
+                   {QStringLiteral("SIGLA"), QStringLiteral("NOMINATIVO"), QStringLiteral("COMUNE"),
+                    QStringLiteral("NOTEBREVI")},
+                   2);
+    Clienti->setGridHeadings({QStringLiteral("SIGLA=Sigla"),
+                              QStringLiteral("NOMINATIVO=Nominativo"),
+                              QStringLiteral("COMUNE=Comune"), QStringLiteral("NOTEBREVI=Note")});
+
+    Fornitori =
+        make(QStringLiteral("Fornitori"),
+             QStringLiteral("SELECT *\nFROM FORNITORI\nWHERE (CODICE > 0) AND (ATTIVO = 'S')"),
+             {QStringLiteral("SIGLA"), QStringLiteral("RAGIONESOCIALE"), QStringLiteral("COMUNE"),
+              QStringLiteral("NOTEBREVI")},
+             2);
+    Fornitori->setGridHeadings({QStringLiteral("SIGLA=Sigla"),
+                                QStringLiteral("RAGIONESOCIALE=Ragione Sociale"),
+                                QStringLiteral("COMUNE=Comune"), QStringLiteral("NOTEBREVI=Note")});
+    for (data::Dataset* ds : {Clienti, Fornitori}) {
+        ds->setMaster(years);
+        ds->setMasterLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
+    }
+
+    Descrizioni = make(QStringLiteral("Descrizioni"), QStringLiteral("SELECT *\nFROM DESCRIZIONI"),
+                       {QStringLiteral("DESCRIZIONE")}, 1);
+    Posizioni = make(QStringLiteral("Posizioni"), QStringLiteral("SELECT *\nFROM POSIZIONI"),
+                     {QStringLiteral("DESCRIZIONE")}, 1);
+    for (data::Dataset* ds : {Descrizioni, Posizioni})
+        ds->setGridHeadings({QStringLiteral("DESCRIZIONE=Descrizione")});
+}
+
+data::Dataset* TfrmArchivio::list() const {
+    return DsArchivio ? DsArchivio->dataset() : nullptr;
+}
+
+void TfrmArchivio::Imposta(QWidget* lotWindow, const QString& kind, const QStringList& mapping) {
+    setWindowTitle(QString());
+    m_window = lotWindow;
+    m_mapping = mapping;
+    m_kind = kind;
+
+    const Kind* k = kindOf(kind);
+    data::Dataset* ds = Descrizioni;
+    if (kind == QLatin1String("CLI"))
+        ds = Clienti;
+    else if (kind == QLatin1String("FOR"))
+        ds = Fornitori;
+    else if (kind == QLatin1String("POS"))
+        ds = Posizioni;
+    if (k)
+        setWindowTitle(k->caption);
+    DsArchivio->setDataset(ds);
+    const Kind* shown = k ? k : kindOf(QStringLiteral("DESCR"));
+    Griglia->setDesignedColumns(shown->columns);
+    Griglia->setStretchColumn(shown->stretch);
+    if (ds && !ds->isOpen())
+        ds->open();
+
+    if (controls::FormSlider* slider = controls::FormSlider::of(this))
+        slider->updateCaption(this);
+}
+
+void TfrmArchivio::GrigliaDblClick() {
+    if (!m_window)
+        return;
+    auto* target = m_window->findChild<controls::DataSource*>(QStringLiteral("Ds"),
+                                                              Qt::FindDirectChildrenOnly);
+    data::Dataset* lot = target ? target->dataset() : nullptr;
+    data::Dataset* ds = list();
+    if (!lot || !lot->isEditing() || !ds || !ds->hasCurrentRow())
+        return;
+    QList<QPair<QString, QVariant>> values;
+    for (const QString& line : m_mapping) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString src = line.mid(eq + 1);
+        values.append({line.left(eq), ds->columnIndex(src) >= 0 ? ds->text(src) : QString()});
+    }
+    // All together: a lot never holds a customer's code without its name.
+    lot->setValues(values, false);
+}
+
+void TfrmArchivio::btnNuovoClick() {
+    const Kind* k = kindOf(m_kind);
+    data::Dataset* ds = list();
+    if (!k || !app::frmMaster) {
+        if (ds)
+            ds->refresh();
+        return;
+    }
+    QInputDialog question(this);
+    question.setObjectName(QStringLiteral("InputQuery"));
+    question.setInputMode(QInputDialog::TextInput);
+    question.setWindowTitle(k->question);
+    question.setLabelText(k->prompt);
+    question.setTextValue(QString());
+    const bool answered = question.exec() == QDialog::Accepted;
+
+    QVariant code;
+    if (answered) {
+        const QString answer = upperAscii(question.textValue());
+        try {
+            db::Transaction t(app::frmMaster->Conn);
+            db::Statement insert(t, k->insert);
+            insert.bind(QStringLiteral("RISPOSTA"), answer);
+            if (insert.hasParam(QStringLiteral("C_AZIENDA"))) {
+                data::Dataset* years = app::frmMaster->Anni;
+                insert.bind(QStringLiteral("C_AZIENDA"),
+                            years && years->hasCurrentRow()
+                                ? years->value(QStringLiteral("C_AZIENDA"))
+                                : QVariant());
+            }
+            insert.execute();
+            code = insert.value(QStringLiteral("CODICE"));
+            t.commit();
+        } catch (const db::Error&) {
+            code = QVariant();
+            controls::messageBox(QStringLiteral("Errore nell'inserimento"),
+                                 controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+        }
+    }
+    if (!ds)
+        return;
+    if (ds->isOpen())
+        ds->refresh();
+    else
+        ds->open();
+    if (code.isValid())
+        ds->locate(QStringLiteral("CODICE"), {code});
+}
+
+bool TfrmArchivio::GrigliaKeyPress(QObject* watched, QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        IncSrch->setFocus();
+        GrigliaDblClick();
+        return true;
+    }
+    if (watched != Griglia)
+        return false;
+    const QString text = event->text();
+    if (text.isEmpty() || !(text.at(0).isPrint() || text.at(0) == QLatin1Char('\b')))
+        return false;
+    // Letters typed on the list go on with the search.
+    IncSrch->setFocus();
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), text);
+    QApplication::sendEvent(IncSrch, &copy);
+    return true;
+}
+
+bool TfrmArchivio::FormKeyDown(QObject* watched, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
+        return false;
+    if (watched == Griglia)
+        return false; // the grid moves its row itself
+    Griglia->setFocus();
+    const QModelIndex current = Griglia->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    if (Griglia->model() && Griglia->model()->rowCount() > 0)
+        Griglia->setCurrentIndex(Griglia->model()->index(row, 0));
+    return true;
+}
+
+bool TfrmArchivio::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (FormKeyDown(watched, key))
+            return true;
+        if ((watched == Griglia || watched == IncSrch) && GrigliaKeyPress(watched, key))
+            return true;
+    }
+    if (watched == Griglia->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        GrigliaDblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace lookups
