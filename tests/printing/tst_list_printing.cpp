@@ -5,6 +5,9 @@
 #include "PageCatcher.h"
 #include "PageText.h"
 #include "Session.h"
+#include "controls/DbGrid.h"
+#include "lots/Lots.h"
+#include "lots/Partite.h"
 #include "printing/StampaAnagrafica.h"
 #include "registries/Aziende.h"
 #include "registries/Clienti.h"
@@ -15,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -94,7 +98,10 @@ constexpr qreal kFirstColumn = 38 + 5;
 class TestListPrinting : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { testdb::initEngine(); }
+    void initTestCase() {
+        testdb::initEngine();
+        lots::registerWindows();
+    }
 
     void dialogAndCancel() {
         regtest::Session s;
@@ -208,6 +215,9 @@ private slots:
         QTest::newRow("suppliers") << int(ChildKind::Fornitori) << "Anagrafica Fornitori"
                                    << "Rag.Sociale"
                                    << "BUONCONVENTO";
+        QTest::newRow("lots") << int(ChildKind::Partite) << "Dati Partita"
+                              << "Lotto"
+                              << "VS-25-4471";
     }
     void everyRegistryPrints() {
         QFETCH(int, kind);
@@ -229,6 +239,34 @@ private slots:
         }
         QCOMPARE(caught.previews, 2);
         QVERIFY(s.spy().shown().isEmpty());
+    }
+
+    // The print menu of the lot window prints the current lot's two sheets,
+    // and offers neither while a lot is being typed.
+    void lotSheetsOfTheCurrentLot() {
+        regtest::Session s;
+        auto* w = s.open<lots::TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        QVERIFY(w->Partite->locate("LOTTO", {"VS-25-4471"}));
+        PageCatcher caught;
+        const QList<QPair<QAction*, QString>> items = {
+            {w->mnuSchedaInformativa, "Scheda Informazioni Partita"},
+            {w->mnuScheda, "Scheda Tracciabilità"}};
+        for (const auto& [item, title] : items) {
+            emit w->pupStampa->aboutToShow();
+            QVERIFY(item->isEnabled());
+            item->trigger();
+            QVERIFY(caught.strings().join('|').contains(title));
+            QVERIFY(caught.pages.value(0).contains("VS-25-4471"));
+        }
+        QCOMPARE(caught.previews, 2);
+        QVERIFY(s.spy().shown().isEmpty());
+
+        w->Griglia->setFocus();
+        s.key(Qt::Key_F3);
+        emit w->pupStampa->aboutToShow();
+        QVERIFY(!w->mnuSchedaInformativa->isEnabled());
+        QVERIFY(!w->mnuScheda->isEnabled());
     }
 };
 
