@@ -370,24 +370,31 @@ QWidget* TfrmPartite::buildPanel(int operation) {
                                                  "Dati quantitativo raccolto",
                                                  "Dati quantitativo ottenuto"};
         auto q = section(QString::fromUtf8(quantities[operation]));
-        q->addLine({{QStringLiteral("Quantità iniziale"), q->edit(QStringLiteral("QUANTITA"), 100)},
-                    {QStringLiteral("Un.Mis."), q->edit(QStringLiteral("UNITAMISURA"), 70)},
-                    {QString(), nullptr}});
+        controls::DbEdit* quantity = q->edit(QStringLiteral("QUANTITA"), 100);
+        controls::DbEdit* unit = q->edit(QStringLiteral("UNITAMISURA"), 70);
+        controls::DbCheckBox* active =
+            readOnly(q->checkBox(QStringLiteral("Attiva?"), QStringLiteral("ATTIVA")));
+        // Only the database sets it: Tab passes it by.
+        active->setFocusPolicy(Qt::NoFocus);
+        QFont bold(QStringLiteral("Arial"));
+        bold.setPixelSize(16);
+        bold.setBold(true);
+        active->setFont(bold);
         controls::DbEdit* used = readOnly(q->edit(QStringLiteral("QUANTITAUSATA"), 100));
         controls::DbEdit* left = readOnly(q->edit(QStringLiteral("QUANTITARIMASTA"), 100));
         if (operation == Raccolta) {
             used->setFocusPolicy(Qt::ClickFocus);
             left->setFocusPolicy(Qt::ClickFocus);
         }
-        controls::DbCheckBox* active =
-            readOnly(q->checkBox(QStringLiteral("Attiva?"), QStringLiteral("ATTIVA")));
-        QFont bold(QStringLiteral("Arial"));
-        bold.setPixelSize(16);
-        bold.setBold(true);
-        active->setFont(bold);
+        // The flag stands on the first line: beside the two quantities it
+        // would squeeze their captions on a window of the first size.
+        q->addLine({{QStringLiteral("Quantità iniziale"), quantity},
+                    {QStringLiteral("Un.Mis."), unit},
+                    {QString(), nullptr},
+                    {QString(), active}});
         q->addLine({{QStringLiteral("Quantità usata"), used},
                     {QStringLiteral("Quantità rimasta"), left},
-                    {QString(), active}});
+                    {QString(), nullptr}});
     } else if (operation == Vendita) {
         auto f = section(QStringLiteral("Dati identificativi partita venduta"));
         f->addLine({{QStringLiteral("Lotto"), readOnly(f->lookupEdit(QStringLiteral("LOTTO"))), 1},
