@@ -245,9 +245,11 @@ void BM_PickerRaw(benchmark::State& state) {
 void BM_WindowOpen(benchmark::State& state) {
     Program& p = program(int(state.range(0)));
     int rows = 0;
+    double building = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         lots::TfrmPartite* w = clickPartite(*p.master);
+        building += seconds(start);
         const bool shown = w && waitForRows(w->Griglia);
         state.SetIterationTime(seconds(start));
         rows = shown ? gridRows(w->Griglia) : 0;
@@ -258,6 +260,68 @@ void BM_WindowOpen(benchmark::State& state) {
         }
     }
     state.counters["rows"] = double(rows);
+    // The part spent in the click, the window built with its lists open,
+    // before it is first shown.
+    state.counters["built_ms"] =
+        benchmark::Counter(building * 1000, benchmark::Counter::kAvgIterations);
+}
+
+// Where the window's time goes: its three lists (the lots, the uses of the
+// current lot, its ingredient links) closed and opened again as the window
+// opens them, without building or showing any widget.
+void BM_WindowListsOnly(benchmark::State& state) {
+    Program& p = program(int(state.range(0)));
+    lots::TfrmPartite* w = clickPartite(*p.master);
+    if (!w || !waitForRows(w->Griglia)) {
+        state.SkipWithError("the lot window showed no rows");
+        return;
+    }
+    for (auto _ : state) {
+        w->Ingredienti->close();
+        w->Figli->close();
+        w->Partite->close();
+        const auto start = Clock::now();
+        w->Partite->open();
+        w->Figli->open();
+        w->Ingredienti->open();
+        state.SetIterationTime(seconds(start));
+    }
+    closeWindow(w);
+}
+
+// The picker's list alone, opened as Seleziona opens it, on a picker built
+// beforehand and never shown.
+void BM_PickerListOnly(benchmark::State& state) {
+    program(int(state.range(0)));
+    for (auto _ : state) {
+        auto zoom = std::make_unique<lookups::TfrmZoom>();
+        zoom->Partite->setParamValue(QStringLiteral("C_AZIENDA"), kCompany);
+        zoom->Partite->setParamValue(QStringLiteral("ANNO"), kYear);
+        const auto start = Clock::now();
+        zoom->Partite->open();
+        state.SetIterationTime(seconds(start));
+        if (zoom->Partite->fetchedCount() == 0) {
+            state.SkipWithError("the picker's list is empty");
+            break;
+        }
+        state.counters["fetched"] = zoom->Partite->fetchedCount();
+    }
+}
+
+// The same list opened a second time: its columns and key already learnt.
+void BM_PickerListReopen(benchmark::State& state) {
+    program(int(state.range(0)));
+    auto zoom = std::make_unique<lookups::TfrmZoom>();
+    zoom->Partite->setParamValue(QStringLiteral("C_AZIENDA"), kCompany);
+    zoom->Partite->setParamValue(QStringLiteral("ANNO"), kYear);
+    zoom->Partite->open();
+    for (auto _ : state) {
+        zoom->Partite->close();
+        const auto start = Clock::now();
+        zoom->Partite->open();
+        state.SetIterationTime(seconds(start));
+    }
+    state.counters["fetched"] = zoom->Partite->fetchedCount();
 }
 
 // From the ellipsis to the picker's grid holding its first rows, with the
@@ -336,6 +400,74 @@ void BM_LinkSave(benchmark::State& state) {
         state.SkipWithError("the list left the transformation");
 }
 
+// Where a link save's time goes, part by part on the same window: the
+// insert alone, committed through the client layer, then each of the
+// refreshes PartiteAfterPost runs. The link is deleted again untimed.
+void BM_LinkSaveParts(benchmark::State& state) {
+    Program& p = program(int(state.range(0)));
+    lots::TfrmPartite* w = clickPartite(*p.master);
+    const int transformation =
+        p.lots - p.lots / 10 + 1 + qEnvironmentVariableIntValue("LOTS_WINDOW_SHIFT");
+    if (!w || !waitForRows(w->Griglia) ||
+        !w->Partite->locate(QStringLiteral("CODICE"), {transformation})) {
+        state.SkipWithError("the transformation is not in the list");
+        closeWindow(w);
+        return;
+    }
+    enum { Insert, Lots, Uses, Links, Back, Parts };
+    double spent[Parts] = {};
+    double readBack = 0;
+    int kept = 0;
+    int source = 0;
+    for (auto _ : state) {
+        source = source % (p.lots / 2) + 1;
+        double part[Parts] = {};
+        auto start = Clock::now();
+        const auto lap = [&](int which) {
+            part[which] = seconds(start);
+            spent[which] += part[which];
+            start = Clock::now();
+        };
+        {
+            db::Transaction tr(p.master->Conn);
+            db::exec(tr,
+                     "INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, C_FIGLIO, QUANTITA) "
+                     "VALUES (:C, :A, :S, :T, 1)",
+                     {{"C", kCompany}, {"A", kYear}, {"S", source}, {"T", transformation}});
+            tr.commit();
+        }
+        lap(Insert);
+        const data::Dataset::Bookmark current = w->Partite->bookmark();
+        w->Partite->refresh();
+        lap(Lots);
+        kept += w->Partite->value(QStringLiteral("CODICE")).toInt() == transformation;
+        w->Figli->refresh();
+        lap(Uses);
+        w->Ingredienti->refresh();
+        lap(Links);
+        const int held = w->Partite->fetchedCount();
+        w->Partite->gotoBookmark(current);
+        lap(Back);
+        readBack += w->Partite->fetchedCount() - held;
+        state.SetIterationTime(part[Insert] + part[Lots] + part[Uses] + part[Links] + part[Back]);
+        db::Transaction tr(p.master->Conn);
+        db::exec(tr,
+                 "DELETE FROM PARTITE_FIGLI WHERE C_AZIENDA = :C AND ANNO = :A AND C_PARTITA = :S "
+                 "AND CODICE = GEN_ID(GEN_PARTITE_FIGLI, 0)",
+                 {{"C", kCompany}, {"A", kYear}, {"S", source}});
+        tr.commit();
+    }
+    closeWindow(w);
+    const char* names[Parts] = {"insert_ms", "lots_ms", "uses_ms", "links_ms", "back_ms"};
+    for (int i = 0; i < Parts; ++i)
+        state.counters[names[i]] =
+            benchmark::Counter(spent[i] * 1000, benchmark::Counter::kAvgIterations);
+    // Rows the list read to find the lot again after its refresh.
+    state.counters["back_rows"] = benchmark::Counter(readBack, benchmark::Counter::kAvgIterations);
+    // How often the refresh alone had already put the list back on the lot.
+    state.counters["kept"] = benchmark::Counter(kept, benchmark::Counter::kAvgIterations);
+}
+
 // Each size's floors run first and longer, so the page cache is warm for
 // what they are compared with; the sizes run one after the other, each on
 // its own program.
@@ -343,11 +475,31 @@ void BM_LinkSave(benchmark::State& state) {
     BENCHMARK(BM_WindowRaw)->Arg(n)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);   \
     BENCHMARK(BM_PickerRaw)->Arg(n)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);   \
     BENCHMARK(BM_WindowOpen)->Arg(n)->UseManualTime()->MinTime(1)->Unit(benchmark::kMillisecond);  \
-    BENCHMARK(BM_PickerOpen)->Arg(n)->UseManualTime()->MinTime(1)->Unit(benchmark::kMillisecond)
+    BENCHMARK(BM_PickerOpen)->Arg(n)->UseManualTime()->MinTime(1)->Unit(benchmark::kMillisecond);  \
+    BENCHMARK(BM_WindowListsOnly)                                                                  \
+        ->Arg(n)                                                                                   \
+        ->UseManualTime()                                                                          \
+        ->MinTime(1)                                                                               \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK(BM_PickerListOnly)                                                                   \
+        ->Arg(n)                                                                                   \
+        ->UseManualTime()                                                                          \
+        ->MinTime(1)                                                                               \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK(BM_PickerListReopen)                                                                 \
+        ->Arg(n)                                                                                   \
+        ->UseManualTime()                                                                          \
+        ->MinTime(1)                                                                               \
+        ->Unit(benchmark::kMillisecond)
 
 LOTS_WINDOW_SIZE(1000);
 LOTS_WINDOW_SIZE(100000);
 BENCHMARK(BM_LinkSave)->Arg(100000)->UseManualTime()->MinTime(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkSaveParts)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->MinTime(1)
+    ->Unit(benchmark::kMillisecond);
 
 class Ratios : public benchmark::ConsoleReporter {
 public:
