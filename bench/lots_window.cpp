@@ -7,6 +7,10 @@
 // 100,000 lots. Also the time to save one ingredient link, the window's
 // refresh after it included, on 100,000 lots.
 //
+// Beside them, where the time goes: the window's three lists alone, the
+// picker's list opened fresh and opened again, and each step of a link save
+// (with the rows read to find the lot again after its refresh).
+//
 // Prints each size's ratios, the time of a link saved, and "ratio: X.XX",
 // the worst ratio of all.
 
@@ -191,10 +195,6 @@ Program& program(int lots) {
         current->pickerSql = zoom->Partite->runningSql();
         current->pickerRows = gridRows(zoom->Griglia);
     });
-    if (qEnvironmentVariableIsSet("LOTS_WINDOW_SQL"))
-        std::fprintf(stderr, "%d lots\nwindow (%d rows):\n%s\npicker (%d rows):\n%s\n", lots,
-                     current->windowRows, qPrintable(current->windowSql), current->pickerRows,
-                     qPrintable(current->pickerSql));
     return *current;
 }
 
@@ -358,10 +358,11 @@ void BM_LinkSave(benchmark::State& state) {
     lots::TfrmPartite* w = clickPartite(*p.master);
     if (!w || !waitForRows(w->Griglia)) {
         state.SkipWithError("the lot window showed no rows");
+        closeWindow(w);
         return;
     }
-    // The transformation with the most links: the one the purchases feed
-    // first, in the middle of the year.
+    // The first transformation, with its ten links: dated the year's second
+    // day, a few hundred rows into the list's order by date.
     const int transformation = p.lots - p.lots / 10 + 1;
     if (!w->Partite->locate(QStringLiteral("CODICE"), {transformation})) {
         state.SkipWithError("the transformation is not in the list");
@@ -406,8 +407,7 @@ void BM_LinkSave(benchmark::State& state) {
 void BM_LinkSaveParts(benchmark::State& state) {
     Program& p = program(int(state.range(0)));
     lots::TfrmPartite* w = clickPartite(*p.master);
-    const int transformation =
-        p.lots - p.lots / 10 + 1 + qEnvironmentVariableIntValue("LOTS_WINDOW_SHIFT");
+    const int transformation = p.lots - p.lots / 10 + 1;
     if (!w || !waitForRows(w->Griglia) ||
         !w->Partite->locate(QStringLiteral("CODICE"), {transformation})) {
         state.SkipWithError("the transformation is not in the list");
