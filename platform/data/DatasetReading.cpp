@@ -951,6 +951,10 @@ bool Dataset::gotoBookmark(const Bookmark& bookmark) {
         cols.append(columnIndex(c));
     if (cols.contains(-1) || (m_state != State::Browse && !checkBrowse()))
         return false;
+    // A refresh has usually put the list back on the row already: looking
+    // for it from the top would read every row before it.
+    if (hasCurrentRow() && matchesAt(m_current, cols, bookmark.key))
+        return moveTo(m_current);
     const int row = findRow(cols, bookmark.key);
     return row >= 0 && moveTo(row);
 }

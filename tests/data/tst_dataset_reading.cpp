@@ -326,6 +326,27 @@ private slots:
         QVERIFY(m_shown.isEmpty());
     }
 
+    // Going back to a bookmark after a refresh that kept the row, as a
+    // window does after a save: the rows before it stay unread.
+    void aBookmarkOfTheCurrentRowIsReachedWithoutReadingTheList() {
+        fill(20000);
+        auto ds = articles(m_conn, 2);
+        QVERIFY(ds->open());
+        QVERIFY(ds->seekPrefix("NAME", "r7777"));
+        const Dataset::Bookmark here = ds->bookmark();
+        QVERIFY(ds->refresh());
+        const int held = ds->fetchedCount();
+        QVERIFY(ds->gotoBookmark(here));
+        QCOMPARE(ds->value("NAME").toString(), "R7777");
+        QCOMPARE(ds->fetchedCount(), held);
+        QVERIFY(held < 1000);
+        // Another row's bookmark is still found where it stands.
+        QVERIFY(ds->first());
+        QVERIFY(ds->gotoBookmark(here));
+        QCOMPARE(ds->value("NAME").toString(), "R7777");
+        QVERIFY(m_shown.isEmpty());
+    }
+
     void aRefreshNearTheEndStaysThereWithoutReadingTheList() {
         fill(5000);
         auto ds = articles(m_conn);
