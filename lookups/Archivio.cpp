@@ -259,11 +259,19 @@ void TfrmArchivio::Imposta(QWidget* lotWindow, const QString& kind, const QStrin
     const Kind* shown = k ? k : kindOf(QStringLiteral("DESCR"));
     Griglia->setDesignedColumns(shown->columns);
     Griglia->setStretchColumn(shown->stretch);
-    if (ds && !ds->isOpen())
+    // A picker folded shut reads its list when it is first opened: the lot
+    // window then opens with none of the four lists to read.
+    if (ds && !ds->isOpen() && isVisible())
         ds->open();
 
     if (controls::FormSlider* slider = controls::FormSlider::of(this))
         slider->updateCaption(this);
+}
+
+void TfrmArchivio::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (data::Dataset* ds = list(); ds && !ds->isOpen())
+        ds->open();
 }
 
 void TfrmArchivio::GrigliaDblClick() {

@@ -366,7 +366,10 @@ private:
         Bindings bindings;
         QVariantList from;
     };
-    bool openReader(ReadMode mode, bool quiet = false, const Seek* seek = nullptr);
+    // `learn`: the columns are not known yet; they are taken from the
+    // prepared statement, which is composed again with them before it runs.
+    bool openReader(ReadMode mode, bool quiet = false, const Seek* seek = nullptr,
+                    bool learn = false);
     int seekTail(const Seek& seek, int count, const std::function<bool(const Record&)>& wanted);
     void joinTail();
     void dropTail();

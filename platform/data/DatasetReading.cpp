@@ -227,33 +227,51 @@ QVariantList Dataset::orderValues(const Record& record) const {
 // after the head (into the gap, or on to the end), backwards before the tail
 // (from the last row when there is no tail), or forwards after the tail. A
 // row sought opens a new tail forwards from `seek`.
-bool Dataset::openReader(ReadMode mode, bool quiet, const Seek* seek) {
+bool Dataset::openReader(ReadMode mode, bool quiet, const Seek* seek, bool learn) {
     releaseReader();
-    SelectSpec spec = baseSpec(false);
-    spec.reversed = mode == ReadMode::TailBackward;
-    if (m_keyset) {
-        switch (mode) {
-        case ReadMode::Head:
-        case ReadMode::TailBackward:
-            spec.keyset.after = m_headLast;
-            spec.keyset.before = m_rows.hasGap() ? m_tailFirst : QVariantList();
-            break;
-        case ReadMode::TailForward:
-            if (seek) {
+    const auto specOf = [&] {
+        SelectSpec spec = baseSpec(false);
+        spec.reversed = mode == ReadMode::TailBackward;
+        if (m_keyset) {
+            switch (mode) {
+            case ReadMode::Head:
+            case ReadMode::TailBackward:
                 spec.keyset.after = m_headLast;
-                spec.keyset.from = seek->from;
-                spec.conditions << seek->conditions;
-                spec.bindings << seek->bindings;
-            } else {
-                spec.keyset.after = m_tailLast;
+                spec.keyset.before = m_rows.hasGap() ? m_tailFirst : QVariantList();
+                break;
+            case ReadMode::TailForward:
+                if (seek) {
+                    spec.keyset.after = m_headLast;
+                    spec.keyset.from = seek->from;
+                    spec.conditions << seek->conditions;
+                    spec.bindings << seek->bindings;
+                } else {
+                    spec.keyset.after = m_tailLast;
+                }
+                break;
             }
-            break;
         }
-    }
-    const SqlText text = composeSelect(spec);
+        return spec;
+    };
+    SqlText text = composeSelect(specOf());
+    RowReader::Reshape reshape;
+    if (learn && m_parts.ok)
+        reshape = [&](const db::RowLayout& layout) {
+            // The names taken for columns may not all be plain columns: the
+            // statement is composed again on what the server says.
+            adoptColumns(layout.columns);
+            resolveOrder();
+            text = composeSelect(specOf());
+            return text.sql;
+        };
     try {
-        m_reader.open(m_parts.ok ? text.sql : m_sql,
-                      [&](db::Statement& st) { bindRun(st, text.bindings); });
+        m_reader.open(
+            m_parts.ok ? text.sql : m_sql, [&](db::Statement& st) { bindRun(st, text.bindings); },
+            reshape);
+        if (learn && !m_parts.ok) {
+            adoptColumns(m_reader.layout().columns);
+            resolveOrder();
+        }
         m_readMode = mode;
         return true;
     } catch (const db::Error& e) {
@@ -383,15 +401,8 @@ bool Dataset::run(const Bookmark* target) {
             discardRows();
             return false;
         }
-    } else if (openReader(ReadMode::Head, true)) {
-        const QString ran = composeSelect(baseSpec(false)).sql;
-        adoptColumns(m_reader.layout().columns);
-        resolveOrder();
-        // The names taken for columns were not all plain columns.
-        if (composeSelect(baseSpec(false)).sql != ran && !openReader(ReadMode::Head)) {
-            discardRows();
-            return false;
-        }
+    } else if (openReader(ReadMode::Head, true, nullptr, true)) {
+        // The columns were learnt as the statement was prepared.
     } else {
         // A name of the order is no column of the table: the server says
         // what the statement gives.

@@ -55,12 +55,18 @@ void RowReader::setIdleRelease(int ms) {
     m_idle.setInterval(std::max(0, ms));
 }
 
-void RowReader::open(const QString& sql, const std::function<void(db::Statement&)>& binder) {
+void RowReader::open(const QString& sql, const std::function<void(db::Statement&)>& binder,
+                     const Reshape& reshape) {
     release();
     BusyCursor busy;
     try {
         m_tr = std::make_unique<db::Transaction>(m_conn, db::TransactionOptions{false, true});
         auto st = std::make_unique<db::Statement>(*m_tr, sql);
+        if (reshape) {
+            const QString instead = reshape(st->layout());
+            if (!instead.isEmpty() && instead != sql)
+                st = std::make_unique<db::Statement>(*m_tr, instead);
+        }
         binder(*st);
         st->execute();
         m_cursor = std::move(st);

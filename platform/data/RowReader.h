@@ -37,7 +37,12 @@ public:
 
     // Ends what was open, starts a transaction and runs the statement; the
     // binder sets its parameters. Throws db::Error, with nothing left open.
-    void open(const QString& sql, const std::function<void(db::Statement&)>& binder);
+    // `reshape`, when given, sees the columns of the prepared statement
+    // before it runs and may give another statement to run in its place (a
+    // list that learns its columns from its first statement).
+    using Reshape = std::function<QString(const db::RowLayout&)>;
+    void open(const QString& sql, const std::function<void(db::Statement&)>& binder,
+              const Reshape& reshape = {});
     const db::RowLayout& layout() const { return m_cursor->layout(); }
 
     // Appends up to `count` rows that `accept` takes (memos flagged as

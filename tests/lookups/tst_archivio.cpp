@@ -169,7 +169,9 @@ private slots:
         QCOMPARE(w->FormSlider->header(position)->text(), caption);
         QCOMPARE(p->mapping(), mapping);
         QVERIFY(!w->FormSlider->isOpen(p));
-
+        // Folded shut, it has read nothing; opened, it reads its list.
+        QVERIFY(!p->list()->isOpen());
+        unfold(w, p);
         QVERIFY(p->list()->isOpen());
         QVERIFY(p->list()->isReadOnly());
         QCOMPARE(p->Griglia->shownColumns(), columns);
@@ -179,7 +181,6 @@ private slots:
 
         // The search box finds by the ordering column's prefix.
         const QString last = listed(p, ordering).constLast();
-        unfold(w, p);
         p->IncSrch->setFocus();
         QTest::keyClicks(p->IncSrch, last.toLower());
         QCOMPARE(p->list()->text(ordering), last);
@@ -195,6 +196,7 @@ private slots:
         QCOMPARE(p->windowTitle(), QString());
         QCOMPARE(w->FormSlider->headerOf(p)->text(), QString());
         QCOMPARE(p->list(), p->Descrizioni);
+        unfold(w, p);
         QVERIFY(p->list()->isOpen());
     }
 
