@@ -110,6 +110,7 @@ TfrmMaster::TfrmMaster(QWidget* parent)
     // A list that cannot be read because the archive is damaged says so, with
     // the advice to restore a copy, instead of the engine's bare text.
     controls::setDatabaseErrorDisplay(&showDatabaseError);
+    controls::keepFocusAcrossDialogs();
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);

@@ -664,8 +664,19 @@ void RegistryWindow::DsStateChanged(State state) {
         state == State::Delete) {
         if (PageControl1->currentWidget() != tsDettagli)
             PageControl1->setCurrentWidget(tsDettagli);
-        if (state == State::Insert && IB_Edit1)
+        if (state == State::Insert && IB_Edit1) {
             IB_Edit1->setFocus(Qt::OtherFocusReason);
+        } else {
+            // The list that had the keys went with its page: the details
+            // take them, or F5 and F6 would find no one to answer.
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !focus->isVisible() || !isAncestorOf(focus)) {
+                if (IB_Edit1 && IB_Edit1->isVisible())
+                    IB_Edit1->setFocus(Qt::OtherFocusReason);
+                else
+                    tsDettagli->setFocus(Qt::OtherFocusReason);
+            }
+        }
     }
     updateFiltro();
     btnStampa->setEnabled(state == State::Browse);

@@ -1,5 +1,11 @@
 #include "MessageBox.h"
 
+#include <QEvent>
+
+#include <QTimer>
+
+#include <QDialog>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -135,6 +141,62 @@ MessageResult MessageSpy::answer(const MessageShown& message) {
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return message.buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
+}
+
+namespace {
+
+class DialogFocusKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow() || !dialog->isModal())
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_saved.append({dialog, QApplication::activeWindow(), QApplication::focusWidget()});
+            return false;
+        }
+        for (qsizetype i = m_saved.size() - 1; i >= 0; --i) {
+            if (m_saved[i].dialog != dialog)
+                continue;
+            const Saved saved = m_saved.takeAt(i);
+            // After the dialog is gone, so that its own return of the focus
+            // does not undo this one.
+            QTimer::singleShot(0, qApp, [saved] {
+                if (!saved.window || QApplication::activeModalWidget())
+                    return;
+                saved.window->activateWindow();
+                QWidget* focus = saved.focus;
+                if (focus && focus->window() == saved.window && focus->isVisible() &&
+                    focus->isEnabled())
+                    focus->setFocus(Qt::OtherFocusReason);
+            });
+            break;
+        }
+        return false;
+    }
+
+private:
+    struct Saved {
+        QPointer<QDialog> dialog;
+        QPointer<QWidget> window;
+        QPointer<QWidget> focus;
+    };
+    QList<Saved> m_saved;
+};
+
+} // namespace
+
+void keepFocusAcrossDialogs() {
+    static DialogFocusKeeper* keeper = nullptr;
+    if (keeper || !qApp)
+        return;
+    keeper = new DialogFocusKeeper(qApp);
+    qApp->installEventFilter(keeper);
 }
 
 } // namespace controls

@@ -29,6 +29,12 @@ struct MessageShown {
 MessageResult messageBox(const QString& text, MessageIcon icon,
                          MessageButtons buttons = MessageButtons::Ok, QWidget* parent = nullptr);
 
+// From the first call on, every modal dialog that closes (a picker, the
+// print preview, a question) gives the keys back to the window and the
+// control that had them, as the message boxes do: without a window manager
+// to do it, the window's keys (F5, F6...) would do nothing until a click.
+void keepFocusAcrossDialogs();
+
 // Takes the place of the real box for every later call (an empty hook gives
 // the real box back). Returns the hook that was in place.
 using MessageHook = std::function<MessageResult(const MessageShown&)>;

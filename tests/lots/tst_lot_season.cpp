@@ -531,6 +531,7 @@ private slots:
                  qPrintable(s.spy().texts().join(" / ")));
         QCOMPARE(ds->state(), State::Delete);
         s.key(Qt::Key_F6);
+        QCOMPARE(ds->state(), State::Browse);
         QCOMPARE(ds->value("CODICE"), used);
 
         // A sale deleted gives its quantity back at once.
