@@ -23,8 +23,16 @@ QStringList istruzioniSchemaRichiamo() {
     QString current;
     for (const QString& line : section.split(QLatin1Char('\n'))) {
         if (line.trimmed() == QLatin1String("^")) {
-            if (!current.trimmed().isEmpty())
-                statements << current.trimmed();
+            // The comment before a statement is the schema file's, not part
+            // of the statement (and the client layer must see the statement
+            // begin with CREATE to leave the ":NAME" of its body alone).
+            QString statement = current.trimmed();
+            while (statement.startsWith(QLatin1String("/*"))) {
+                const qsizetype close = statement.indexOf(QLatin1String("*/"));
+                statement = close < 0 ? QString() : statement.mid(close + 2).trimmed();
+            }
+            if (!statement.isEmpty())
+                statements << statement;
             current.clear();
         } else {
             current += line + QLatin1Char('\n');
