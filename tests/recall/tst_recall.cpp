@@ -6,6 +6,7 @@
 
 #include "TestDatabase.h"
 #include "db/Database.h"
+#include "recall/Expiry.h"
 #include "recall/RecallSchema.h"
 #include "recall/RecallWalk.h"
 
@@ -647,6 +648,55 @@ private slots:
         QCOMPARE(up.upstream.back().level, 2001);
 
         QCOMPARE(recall::bloccaPartite(*m_conn, 1, 2025, 1), 2); // 1 and 2001 hold stock
+    }
+
+    // ------------------------------------------------------------- expiry
+
+    // One lot at a time around the edges of "expired" (before today) and
+    // "expiring" (today to today + 30, both included); lots holding nothing
+    // are not counted.
+    void expiryCounts_data() {
+        QTest::addColumn<QVariant>("daysToExpiry"); // from today; null: no expiry date
+        QTest::addColumn<bool>("usedUp");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("expired");
+        QTest::addColumn<int>("expiring");
+        QTest::newRow("yesterday") << QVariant(-1) << false << 2025 << 1 << 0;
+        QTest::newRow("today") << QVariant(0) << false << 2025 << 0 << 1;
+        QTest::newRow("in 30 days") << QVariant(30) << false << 2025 << 0 << 1;
+        QTest::newRow("in 31 days") << QVariant(31) << false << 2025 << 0 << 0;
+        QTest::newRow("no expiry date") << QVariant() << false << 2025 << 0 << 0;
+        QTest::newRow("used up") << QVariant(-1) << true << 2025 << 0 << 0;
+        QTest::newRow("another year") << QVariant(-1) << false << 2024 << 0 << 0;
+    }
+    void expiryCounts() {
+        QFETCH(QVariant, daysToExpiry);
+        QFETCH(bool, usedUp);
+        QFETCH(int, year);
+        QFETCH(int, expired);
+        QFETCH(int, expiring);
+        const QDate today(2026, 2, 27); // a month that ends early: 30 days reach 29 March
+        m_db = std::make_unique<testdb::TempDatabase>();
+        m_conn = std::make_unique<db::Connection>();
+        m_conn->open(m_db->params());
+        db::Transaction tr(*m_conn);
+        makeCompany(tr);
+        db::exec(tr, "INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (1, 2024)");
+        const QVariant expiry =
+            daysToExpiry.isValid() ? QVariant(today.addDays(daysToExpiry.toInt())) : QVariant();
+        db::exec(tr,
+                 "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, QUANTITA, SCADENZA) "
+                 "VALUES (1, :Y, 1, 10, :S)",
+                 {{"Y", year}, {"S", expiry}});
+        // the sale is past its date too, and is never counted
+        db::exec(tr,
+                 "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA, C_PADRE, "
+                 "SCADENZA) VALUES (1, :Y, 2, '04', :Q, 1, :S)",
+                 {{"Y", year}, {"Q", usedUp ? 10 : 4}, {"S", today.addDays(-5)}});
+        tr.commit();
+        const recall::ExpiryCounts c = recall::contaScadenze(*m_conn, 1, 2025, today);
+        QCOMPARE(c.expired, expired);
+        QCOMPARE(c.expiring, expiring);
     }
 };
 
