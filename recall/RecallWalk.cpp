@@ -65,8 +65,7 @@ const QString kDownstream = QStringLiteral(
     "SELECT LIVELLO, C_ORIGINE, CODICE_OUT, QUANTITA_PRESA, OPERAZIONE_OUT, DATA_OUT, "
     "LOTTO_OUT, DESCRIZIONE_OUT, QUANTITA_OUT, QUANTITARIMASTA_OUT, UNITAMISURA_OUT, "
     "POSIZIONE_OUT, SCADENZA_OUT, BLOCCATA_OUT, DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, "
-    "C_CLIENTE_OUT, CLIENTE_OUT, TELEFONO1_OUT, TELEFONO2_OUT, TELEFONO3_OUT, EMAIL_OUT "
-    "FROM RICHIAMO_VALLE(:A, :Y, :C)");
+    "C_CLIENTE_OUT, DES_CLIENTE_OUT FROM RICHIAMO_VALLE(:A, :Y, :C)");
 
 const QString kUpstream = QStringLiteral(
     "SELECT LIVELLO, C_DESTINAZIONE, CODICE_OUT, QUANTITA_PRESA, OPERAZIONE_OUT, DATA_OUT, "
@@ -121,13 +120,60 @@ void readDownstream(db::Transaction& tr, qint64 company, qint64 year, qint64 cod
         n.blocked = s.value(13).toString() == QLatin1String("S");
         n.documentDate = s.value(14).toDate();
         n.documentNumber = s.value(15).toString();
-        n.partyCode = s.value(16).toLongLong();
-        n.party = s.value(17).toString();
-        n.phone1 = s.value(18).toString();
-        n.phone2 = s.value(19).toString();
-        n.phone3 = s.value(20).toString();
-        n.email = s.value(21).toString();
+        if (n.operation == QLatin1String("04")) {
+            n.partyCode = s.value(16).toLongLong();
+            n.party = s.value(17).toString();
+        }
         placeInTree(rows, lastAtLevel, std::move(n), s.value(1).toLongLong());
+    }
+}
+
+// The name and contacts of the customers of the sales met, read once per
+// customer: one by one for a few, or the company's whole list when the
+// recall reached many of them (one read of a list beats hundreds of lookups).
+void readCustomers(db::Transaction& tr, qint64 company, std::vector<RecallNode>& rows) {
+    QHash<qint64, QList<size_t>> salesOf;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].operation == QLatin1String("04"))
+            salesOf[rows[i].partyCode].append(i);
+    if (salesOf.isEmpty())
+        return;
+    const QString columns = QStringLiteral(
+        "SELECT CODICE, NOMINATIVO, TELEFONO1, TELEFONO2, TELEFONO3, EMAIL FROM CLIENTI "
+        "WHERE C_AZIENDA = :A");
+    auto take = [&](const db::Statement& s) {
+        const auto it = salesOf.constFind(s.value(0).toLongLong());
+        if (it == salesOf.constEnd())
+            return;
+        const QVariant name = s.value(1);
+        const QString phone1 = s.value(2).toString(), phone2 = s.value(3).toString(),
+                      phone3 = s.value(4).toString(), email = s.value(5).toString();
+        for (size_t i : *it) {
+            RecallNode& n = rows[i];
+            if (name.isValid())
+                n.party = name.toString();
+            n.phone1 = phone1;
+            n.phone2 = phone2;
+            n.phone3 = phone3;
+            n.email = email;
+        }
+    };
+    constexpr int kFewCustomers = 50;
+    if (salesOf.size() <= kFewCustomers) {
+        db::Statement s(tr, columns + QStringLiteral(" AND CODICE = :C"));
+        s.bind(QStringLiteral("A"), company);
+        for (auto it = salesOf.constBegin(); it != salesOf.constEnd(); ++it) {
+            s.bind(QStringLiteral("C"), it.key());
+            s.execute();
+            while (s.fetch())
+                take(s);
+        }
+    } else {
+        db::Statement s(tr, columns);
+        s.bind(QStringLiteral("A"), company);
+        s.execute();
+        while (s.fetch())
+            take(s);
     }
 }
 
@@ -292,8 +338,10 @@ RecallResult richiamaPartita(db::Connection& conn, qint64 company, qint64 year, 
     {
         db::Transaction tr(conn, db::TransactionOptions{false, true});
         readDownstream(tr, company, year, code, r.downstream);
-        if (!r.downstream.empty())
+        if (!r.downstream.empty()) {
+            readCustomers(tr, company, r.downstream);
             readUpstream(tr, company, year, code, r.upstream);
+        }
         tr.commit();
     }
     r.found = !r.downstream.empty();
