@@ -140,19 +140,3 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
-namespace {
-void BM_ProcOnly(benchmark::State& state) {
-    Season& s = season();
-    for (auto _ : state) {
-        db::Transaction tr(s.conn, db::TransactionOptions{false, true});
-        db::Statement st(tr, QStringLiteral("SELECT * FROM RICHIAMO_VALLE(:A, :Y, :C)"));
-        st.bind(QStringLiteral("A"), kCompany);
-        st.bind(QStringLiteral("Y"), kYear);
-        st.bind(QStringLiteral("C"), bench::kSeasonChosenLot);
-        st.execute();
-        while (st.fetch()) {}
-        tr.commit();
-    }
-}
-BENCHMARK(BM_ProcOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-}
