@@ -693,9 +693,10 @@ END
    The engine stops a recursive query at 1024 levels: each query here goes
    at most 1000 levels below LIVELLO_BASE, and every lot met at that depth is
    walked on by this procedure called again, which gives what lies below it
-   (not the lot itself nor its sales) in place. A chain beyond 100,000 levels
-   can only be a cycle in the links and is refused rather than walked for
-   ever. */
+   (not the lot itself nor its sales) in place. Every row of a continued
+   walk passes through each call above it, so the cost grows with the square
+   of the depth: a chain beyond 20,000 levels, far longer than a season's, is
+   taken for a cycle in the links and refused rather than walked for ever. */
 CREATE OR ALTER PROCEDURE RICHIAMO_VALLE (
   C_AZIENDA INTEGER,
   ANNO INTEGER,
@@ -725,7 +726,7 @@ DECLARE LIMITE INTEGER;
 DECLARE LIVELLO_LOTTO INTEGER;
 DECLARE CODICE_LOTTO INTEGER;
 BEGIN
-  IF (LIVELLO_BASE >= 100000) THEN
+  IF (LIVELLO_BASE >= 20000) THEN
     EXCEPTION ERR_RICHIAMO_SENZA_FINE USING (CODICE, LIVELLO_BASE);
   LIMITE = LIVELLO_BASE + 1000;
   FOR WITH RECURSIVE VALLE (LIVELLO, C_ORIGINE, CODICE, QUANTITA_PRESA) AS (
@@ -818,7 +819,7 @@ RETURNS (
 AS
 DECLARE LIMITE INTEGER;
 BEGIN
-  IF (LIVELLO_BASE >= 100000) THEN
+  IF (LIVELLO_BASE >= 20000) THEN
     EXCEPTION ERR_RICHIAMO_SENZA_FINE USING (CODICE, LIVELLO_BASE);
   LIMITE = LIVELLO_BASE + 1000;
   FOR WITH RECURSIVE MONTE (LIVELLO, C_DESTINAZIONE, CODICE, C_PADRE, QUANTITA_PRESA,

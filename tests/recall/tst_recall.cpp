@@ -650,6 +650,34 @@ private slots:
         QCOMPARE(recall::bloccaPartite(*m_conn, 1, 2025, 1), 2); // 1 and 2001 hold stock
     }
 
+    // Links that close a cycle (written past the trigger that refuses them)
+    // would make the walk endless: it stops with the schema's own message
+    // instead, both ways, rather than hang or answer short.
+    void cycleIsReportedNotWalkedForEver() {
+        m_db = std::make_unique<testdb::TempDatabase>();
+        m_conn = std::make_unique<db::Connection>();
+        m_conn->open(m_db->params());
+        db::Transaction tr(*m_conn);
+        makeCompany(tr);
+        insertLot(tr, 1, "03", "10", "A");
+        insertLot(tr, 2, "03", "10", "B");
+        db::exec(tr, "ALTER TRIGGER PARTITE_FIGLI_BIU INACTIVE");
+        tr.commit();
+        // the trigger off, the links bring their own codes
+        db::exec(tr, "INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, CODICE, C_FIGLIO, "
+                     "QUANTITA) VALUES (1, 2025, 1, 1, 2, 1)");
+        db::exec(tr, "INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, CODICE, C_FIGLIO, "
+                     "QUANTITA) VALUES (1, 2025, 2, 2, 1, 1)");
+        tr.commit();
+        for (bool downstream : {true, false}) {
+            const auto error =
+                errorOf([&] { recall::richiamaPartita(*m_conn, 1, 2025, downstream ? 1 : 2); });
+            QVERIFY(error);
+            QVERIFY2(error->exceptionMessage().contains(QStringLiteral("contengono un ciclo")),
+                     qPrintable(error->text()));
+        }
+    }
+
     // ------------------------------------------------------------- expiry
 
     // One lot at a time around the edges of "expired" (before today) and
