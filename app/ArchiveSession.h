@@ -49,7 +49,8 @@ public:
     // the server of Opzioni.INI when one is named there.
     static db::ConnectParams ConnBeforeConnect();
 
-    // Opens Conn unless it is open, runs INIZIALIZZA_DB (whatever goes wrong
+    // Opens Conn unless it is open, upgrades an archive made by an earlier
+    // version, runs INIZIALIZZA_DB (whatever goes wrong
     // there is not the user's concern) and reads the two lists. A failure to
     // connect is reported once, with the server's reason, over `parent`;
     // returns whether Conn is open.
@@ -82,6 +83,10 @@ signals:
     void opened();
 
 private:
+    // Brings an archive made by an earlier version up to the current schema
+    // (each step in a transaction of its own, skipped when already done); a
+    // failure is told over `parent` and the archive is used as it is.
+    void upgradeArchive(QWidget* parent);
     void ConnAfterConnect();
     void scheduleEndOfRead();
 

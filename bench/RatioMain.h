@@ -30,6 +30,9 @@ public:
         }
     }
     double ratio() const { return m_floor > 0 ? m_measured / m_floor : 0; }
+    // The measured benchmark's and the floor's real time, in their own units.
+    double measured() const { return m_measured; }
+    double floor() const { return m_floor; }
 
 private:
     std::string m_measuredName, m_floorName;

@@ -609,7 +609,7 @@ private slots:
                                                 "NUMERODOCUMENTO", "NOTEBREVI",     "NOTE",
                                                 "OPERAZIONE",      "POSIZIONE",     "C_PADRE",
                                                 "DES_CLIENTE",     "DES_FORNITORE", "SCADENZA",
-                                                "UNITAMISURA"};
+                                                "UNITAMISURA",     "BLOCCATA"};
         QTest::newRow("PARTITE_FIGLI")
             << "PARTITE_FIGLI" << QStringList{"C_AZIENDA", "ANNO",     "C_PARTITA", "CODICE",
                                               "C_FIGLIO",  "QUANTITA", "NOTEBREVI"};
