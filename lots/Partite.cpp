@@ -76,8 +76,11 @@ QLabel* sectionTitle(const QString& text) {
 }
 
 // A field the user never types into: filled by its lookup or by the database.
+// It keeps its own colour while the lot is typed, so that it does not look
+// like a field waiting for input.
 template <typename Field> Field* readOnly(Field* field) {
     field->setReadOnlyField(true);
+    field->setKeepOwnColor(true);
     return field;
 }
 
@@ -125,7 +128,7 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     setMainDataset(Partite);
     setDesignedColumns(
         {QStringLiteral("OPERAZIONE=WIDTH=100"), QStringLiteral("ATTIVA=WIDTH=50"),
-         QStringLiteral("DATA=WIDTH=74"), QStringLiteral("LOTTO=WIDTH=85"),
+         QStringLiteral("DATA=WIDTH=74"), QStringLiteral("LOTTO=WIDTH=100"),
          QStringLiteral("DESCRIZIONE=WIDTH=125"), QStringLiteral("UNITAMISURA=WIDTH=74"),
          QStringLiteral("QUANTITA=WIDTH=80"), QStringLiteral("QUANTITARIMASTA=WIDTH=80"),
          QStringLiteral("SCADENZA=WIDTH=74"), QStringLiteral("AUTOPRODOTTO=WIDTH=50"),
@@ -152,6 +155,7 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
                           Figli->text(QStringLiteral("LOTTO_OUT")));
     });
     connect(Ingredienti, &data::Dataset::beforePost, this, &TfrmPartite::IngredientiBeforePost);
+    connect(Partite, &data::Dataset::beforePost, this, &TfrmPartite::PartiteBeforePost);
     connect(Partite, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
     connect(Ingredienti, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
     connect(Partite, &data::Dataset::afterScroll, this, &TfrmPartite::MostraOperazione);
@@ -519,7 +523,7 @@ void TfrmPartite::buildTrasformazioni() {
     GrigliaTrasf->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrigliaTrasf->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrigliaTrasf->setDesignedColumns(
-        {QStringLiteral("DATA_OUT"), QStringLiteral("LOTTO_OUT=WIDTH=79"),
+        {QStringLiteral("DATA_OUT"), QStringLiteral("LOTTO_OUT=WIDTH=100"),
          QStringLiteral("DESCRIZIONE_OUT"), QStringLiteral("POSIZIONE_OUT=WIDTH=115"),
          QStringLiteral("SCADENZA_OUT=WIDTH=66"), QStringLiteral("SCARTO_OUT"),
          QStringLiteral("AUTOPRODOTTO_OUT=WIDTH=78"), QStringLiteral("NOTEBREVI_OUT=WIDTH=68"),
@@ -635,6 +639,20 @@ void TfrmPartite::IngredientiBeforePost() {
         Ingredienti->setValue(QStringLiteral("C_FIGLIO"), Partite->value(QStringLiteral("CODICE")));
 }
 
+void TfrmPartite::PartiteBeforePost() {
+    if (Partite->state() != State::Insert)
+        return;
+    // No field of the panels shows the flag: a new lot bought is not
+    // self-produced, one harvested or made here is; a sale or scrap has
+    // its source lot's, copied by the picker.
+    const int operation =
+        operationCodes().indexOf(Partite->value(QStringLiteral("OPERAZIONE")).toString());
+    if (operation == Acquisto)
+        Partite->setValue(QStringLiteral("AUTOPRODOTTO"), QStringLiteral("N"));
+    else if (operation == Raccolta || operation == Trasformazione)
+        Partite->setValue(QStringLiteral("AUTOPRODOTTO"), QStringLiteral("S"));
+}
+
 void TfrmPartite::PartiteAfterPost(data::Dataset::State posted) {
     // Criteria taking effect are no save.
     if (posted == State::Search)
@@ -676,8 +694,18 @@ void TfrmPartite::cmbxOperazioneChange() {
                 {{QStringLiteral("C_FORNITORE"), 0}, {QStringLiteral("DES_FORNITORE"), none}};
         if (operation != operationCodes().at(Vendita))
             cleared += {{QStringLiteral("C_CLIENTE"), 0}, {QStringLiteral("DES_CLIENTE"), none}};
-        if (operation != operationCodes().at(Vendita) && operation != operationCodes().at(Scarto))
+        if (operation != operationCodes().at(Vendita) && operation != operationCodes().at(Scarto)) {
             cleared += {{QStringLiteral("C_PADRE"), QVariant()}};
+            // What the source lot's picker copied is the source's identity:
+            // kept, it would give the new lot another lot's code.
+            if (Partite->value(QStringLiteral("C_PADRE")).isValid())
+                cleared += {{QStringLiteral("LOTTO"), QVariant()},
+                            {QStringLiteral("DESCRIZIONE"), QVariant()},
+                            {QStringLiteral("POSIZIONE"), QVariant()},
+                            {QStringLiteral("SCADENZA"), QVariant()},
+                            {QStringLiteral("UNITAMISURA"), QVariant()},
+                            {QStringLiteral("QUANTITA"), 0}};
+        }
         Partite->setValues(cleared);
     }
     MostraOperazione();

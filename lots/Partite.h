@@ -85,6 +85,8 @@ public:
     void cmbxOperazioneChange();
     // A link takes the current lot as the lot it makes up.
     void IngredientiBeforePost();
+    // A new lot's self-produced flag follows its operation.
+    void PartiteBeforePost();
     // After a lot or a link is saved: the quantities, the uses and the links
     // the database now holds, the list back on the same lot.
     void PartiteAfterPost(data::Dataset::State posted);

@@ -1,8 +1,10 @@
 #include "DbGrid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace controls {
 
@@ -301,6 +303,22 @@ void DbGrid::onHeaderClicked(int section) {
     if (!m_source || !m_source->dataset())
         return;
     m_source->dataset()->toggleOrdering(columnAt(section));
+}
+
+bool DbGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        // The cell's margins take a few pixels of its width.
+        const int room = visualRect(index).width() - 6;
+        if (index.isValid() && !text.isEmpty() && fontMetrics().horizontalAdvance(text) > room)
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 } // namespace controls

@@ -65,6 +65,8 @@ public:
     static QString readFailedText();
 
 protected:
+    // A value cut to fit its column shows whole as the cell's tooltip.
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;

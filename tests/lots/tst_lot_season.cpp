@@ -263,6 +263,9 @@ private slots:
         w->Figli->fetchAll();
         QCOMPARE(w->Figli->fetchedCount(), 1);
         QCOMPARE(w->Figli->value("CODICE_OUT"), oil);
+        // What the oil took of the olives is in the olives' unit.
+        QCOMPARE(w->Figli->value("UNITAMISURA_OUT").toString(), "KG");
+        QCOMPARE(x.stored("AUTOPRODOTTO", bought).toString(), "N");
 
         // A sale of the oil: its identity from the source lot, the customer
         // from the picker.

@@ -199,7 +199,8 @@ private slots:
         QCOMPARE(stored_("DATA").toDate(), QDate::currentDate());
         QCOMPARE(stored_("DATADOCUMENTO").toDate(), QDate::currentDate());
         QCOMPARE(stored_("ATTIVA").toString(), "S");
-        QCOMPARE(stored_("AUTOPRODOTTO").toString(), "S");
+        // Bought goods are not self-produced; harvested ones are.
+        QCOMPARE(stored_("AUTOPRODOTTO").toString(), operation == 0 ? "N" : "S");
         QCOMPARE(stored_("SCARTO").toString(), "N");
         QCOMPARE(stored_("C_FORNITORE").toInt(), 0);
         QCOMPARE(stored_("C_CLIENTE").toInt(), 0);
@@ -250,7 +251,12 @@ private slots:
         QCOMPARE(ds->value("DES_FORNITORE").toString(), "NESSUNO");
 
         // What the source-lot and customer pickers write on a sale.
-        QVERIFY(ds->setValues({{"C_PADRE", 1}, {"C_CLIENTE", 1}, {"DES_CLIENTE", "BOTTEGA"}}));
+        QVERIFY(ds->setValues({{"C_PADRE", 1},
+                               {"LOTTO", "8051234000030"},
+                               {"UNITAMISURA", "PZ"},
+                               {"QUANTITA", 174},
+                               {"C_CLIENTE", 1},
+                               {"DES_CLIENTE", "BOTTEGA"}}));
         QTest::keyClick(w->cmbxOperazione, Qt::Key_Down);
         QCOMPARE(ds->value("OPERAZIONE").toString(), "05");
         QCOMPARE(ds->value("C_PADRE").toInt(), 1); // a scrap has its source lot too
@@ -261,6 +267,11 @@ private slots:
         QTest::keyClick(w->cmbxOperazione, Qt::Key_Up);
         QCOMPARE(ds->value("OPERAZIONE").toString(), "03");
         QVERIFY(ds->isNull("C_PADRE"));
+        // The source's identity goes with it: kept, the new lot would carry
+        // another lot's code.
+        QVERIFY(ds->isNull("LOTTO"));
+        QVERIFY(ds->isNull("UNITAMISURA"));
+        QCOMPARE(ds->value("QUANTITA").toInt(), 0);
         QCOMPARE(w->pnlOperazioni->currentWidget(), w->pnlTrasformazione);
     }
 
