@@ -244,7 +244,7 @@ void TfrmZoom::buildDatasets() {
     Partite = lots(QStringLiteral("Partite"),
                    QStringLiteral("SELECT *\nFROM PARTITE\nWHERE C_AZIENDA = :C_AZIENDA AND "
                                   "ANNO = :ANNO AND\n(DATA <= CURRENT_DATE) AND "
-                                  "(QUANTITARIMASTA > 0)"),
+                                  "(QUANTITARIMASTA > 0) AND (BLOCCATA = 'N')"),
                    kPartiteItems);
     Partite->setParamValue(QStringLiteral("C_AZIENDA"), 0);
     Partite->setParamValue(QStringLiteral("ANNO"), 0);
@@ -261,7 +261,8 @@ void TfrmZoom::buildDatasets() {
         lots(QStringLiteral("PartiteTrasf"),
              QStringLiteral("SELECT *\nFROM PARTITE\nWHERE C_AZIENDA = :C_AZIENDA AND "
                             "ANNO = :ANNO AND\n(CODICE <> :TRASFORM) AND (DATA <= CURRENT_DATE) "
-                            "AND (QUANTITARIMASTA > 0)\nAND CODICE NOT IN (SELECT CODICE_OUT FROM "
+                            "AND (QUANTITARIMASTA > 0) AND (BLOCCATA = 'N')\nAND CODICE NOT IN "
+                            "(SELECT CODICE_OUT FROM "
                             "DISCENDENTI_PARTITA(:C_AZIENDA, :ANNO, :TRASFORM))"),
              kPartiteTutteItems + QStringList{QStringLiteral("POSIZIONE")});
     for (const char* p : {"C_AZIENDA", "ANNO", "TRASFORM"})

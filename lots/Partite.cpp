@@ -60,11 +60,13 @@ const QStringList kItems = {QStringLiteral("C_AZIENDA"),     QStringLiteral("ANN
                             QStringLiteral("NOTEBREVI"),     QStringLiteral("OPERAZIONE"),
                             QStringLiteral("POSIZIONE"),     QStringLiteral("C_PADRE"),
                             QStringLiteral("DES_CLIENTE"),   QStringLiteral("DES_FORNITORE"),
-                            QStringLiteral("SCADENZA"),      QStringLiteral("UNITAMISURA")};
+                            QStringLiteral("SCADENZA"),      QStringLiteral("UNITAMISURA"),
+                            QStringLiteral("BLOCCATA")};
 
 enum Operation { Acquisto, Raccolta, Trasformazione, Vendita, Scarto };
 
 const QColor kNavy(0, 0, 128);
+const QColor kBlockedColor(255, 214, 120);
 
 QLabel* sectionTitle(const QString& text) {
     QLabel* label = controls::FormBuilder::heading(text);
@@ -126,16 +128,20 @@ const QStringList& operationCodes() {
 TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
     buildDataset();
     setMainDataset(Partite);
-    setDesignedColumns(
-        {QStringLiteral("OPERAZIONE=WIDTH=100"), QStringLiteral("ATTIVA=WIDTH=50"),
-         QStringLiteral("DATA=WIDTH=74"), QStringLiteral("LOTTO=WIDTH=100"),
-         QStringLiteral("DESCRIZIONE=WIDTH=125"), QStringLiteral("UNITAMISURA=WIDTH=74"),
-         QStringLiteral("QUANTITA=WIDTH=80"), QStringLiteral("QUANTITARIMASTA=WIDTH=80"),
-         QStringLiteral("SCADENZA=WIDTH=74"), QStringLiteral("AUTOPRODOTTO=WIDTH=50"),
-         QStringLiteral("SCARTO=WIDTH=50"), QStringLiteral("NOTEBREVI=WIDTH=61")},
-        QStringLiteral("DESCRIZIONE"));
+    setDesignedColumns({QStringLiteral("OPERAZIONE=WIDTH=100"), QStringLiteral("ATTIVA=WIDTH=50"),
+                        QStringLiteral("BLOCCATA=WIDTH=64"), QStringLiteral("DATA=WIDTH=74"),
+                        QStringLiteral("LOTTO=WIDTH=100"), QStringLiteral("DESCRIZIONE=WIDTH=125"),
+                        QStringLiteral("UNITAMISURA=WIDTH=74"), QStringLiteral("QUANTITA=WIDTH=80"),
+                        QStringLiteral("QUANTITARIMASTA=WIDTH=80"),
+                        QStringLiteral("SCADENZA=WIDTH=74"),
+                        QStringLiteral("AUTOPRODOTTO=WIDTH=50"), QStringLiteral("SCARTO=WIDTH=50"),
+                        QStringLiteral("NOTEBREVI=WIDTH=61")},
+                       QStringLiteral("DESCRIZIONE"));
     // The list shows the operation's name, never its code.
     Griglia->setDisplayItems(QStringLiteral("OPERAZIONE"), operationNames(), operationCodes());
+    // Lots held back by a recall stand out, in a colour of their own: red
+    // is the colour of a row being deleted.
+    Griglia->setRowMark(QStringLiteral("BLOCCATA"), QStringLiteral("S"), kBlockedColor);
     buildDetails();
     buildComponenti();
     buildTrasformazioni();
@@ -193,7 +199,8 @@ void TfrmPartite::buildDataset() {
          QStringLiteral("QUANTITARIMASTA=BLANKISNULL"),
          QStringLiteral("SCARTO=BLANKISNULL;BOOLEAN=S,N"),
          QStringLiteral("AUTOPRODOTTO=BLANKISNULL;BOOLEAN=S,N"),
-         QStringLiteral("C_CLIENTE=BLANKISNULL"), QStringLiteral("C_FORNITORE=BLANKISNULL")});
+         QStringLiteral("C_CLIENTE=BLANKISNULL"), QStringLiteral("C_FORNITORE=BLANKISNULL"),
+         QStringLiteral("BLOCCATA=BOOLEAN=S,N")});
     // Customer 0 and supplier 0 stand for none.
     Partite->setDefaultValues({QStringLiteral("DATA=TODAY"), QStringLiteral("QUANTITA=0"),
                                QStringLiteral("QUANTITARIMASTA=0"), QStringLiteral("SCARTO=N"),
@@ -210,7 +217,7 @@ void TfrmPartite::buildDataset() {
          QStringLiteral("NOTEBREVI=Note"), QStringLiteral("QUANTITAUSATA=Qtà Usata"),
          QStringLiteral("AUTOPRODOTTO=Auto?"), QStringLiteral("ATTIVA=Attiva?"),
          QStringLiteral("OPERAZIONE=Operazione"), QStringLiteral("SCADENZA=Scadenza"),
-         QStringLiteral("UNITAMISURA=Un.Mis.")});
+         QStringLiteral("UNITAMISURA=Un.Mis."), QStringLiteral("BLOCCATA=Bloccata?")});
     Partite->setDisplayLabels(
         {QStringLiteral("QUANTITA=Qtà"), QStringLiteral("DESCRIZIONE=Descrizione"),
          QStringLiteral("LOTTO=Lotto"), QStringLiteral("DATA=Data"),
@@ -309,7 +316,20 @@ void TfrmPartite::buildDetails() {
     cmbxOperazione->setObjectName(QStringLiteral("cmbxOperazione"));
     // Other lots rest on a saved lot's operation: it is chosen once.
     cmbxOperazione->setInsertOnly(true);
-    f.addLine({{QStringLiteral("Operazione"), cmbxOperazione}, {QString(), nullptr}});
+    // Only the recall window blocks and unblocks a lot.
+    chkBloccata = readOnly(f.checkBox(QStringLiteral("Bloccata"), QStringLiteral("BLOCCATA")));
+    chkBloccata->setObjectName(QStringLiteral("chkBloccata"));
+    chkBloccata->setFocusPolicy(Qt::NoFocus);
+    chkBloccata->setToolTip(QStringLiteral(
+        "Partita bloccata per un richiamo: non se ne possono vendere, scartare o usare quantità."));
+    {
+        QFont bold = chkBloccata->font();
+        bold.setBold(true);
+        chkBloccata->setFont(bold);
+    }
+    f.addLine({{QStringLiteral("Operazione"), cmbxOperazione},
+               {QString(), nullptr},
+               {QString(), chkBloccata}});
 
     f.addBand(pnlOperazioni->sizeHint().height() + 4);
     f.addWide(pnlOperazioni);

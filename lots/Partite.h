@@ -16,6 +16,7 @@ class QPushButton;
 class QStackedWidget;
 
 namespace controls {
+class DbCheckBox;
 class DbComboBox;
 class DbEdit;
 class DbGrid;
@@ -43,6 +44,8 @@ public:
     controls::DataSource* DsIngredienti = nullptr;
 
     controls::DbComboBox* cmbxOperazione = nullptr;
+    // Shows whether a recall holds the lot back.
+    controls::DbCheckBox* chkBloccata = nullptr;
     // The five operation panels, stacked in the order of operationNames().
     QStackedWidget* pnlOperazioni = nullptr;
     QWidget* pnlAcquisto = nullptr;

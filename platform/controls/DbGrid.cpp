@@ -50,6 +50,8 @@ void DbGrid::setDataSource(DataSource* source) {
             m_model->setOrderingColor(m_ordering);
             for (const auto& [column, items, values] : m_items)
                 m_model->setDisplayItems(column, items, values);
+            if (const auto& [column, value, background] = m_mark; !column.isEmpty())
+                m_model->setRowMark(column, value, background);
         }
         m_modelColumns.reset();
         setModel(m_model);
@@ -216,6 +218,12 @@ void DbGrid::setDisplayItems(const QString& column, const QStringList& items,
     m_items.append({column, items, values});
     if (m_model)
         m_model->setDisplayItems(column, items, values);
+}
+
+void DbGrid::setRowMark(const QString& column, const QString& value, const QColor& background) {
+    m_mark = {column, value, background};
+    if (m_model)
+        m_model->setRowMark(column, value, background);
 }
 
 bool DbGrid::loadLayout(const QString& path) {

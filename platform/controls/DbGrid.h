@@ -48,6 +48,8 @@ public:
     const QString& stretchColumn() const { return m_stretch; }
     void setHeadingColor(const QColor& color);
     void setOrderingColor(const QColor& color);
+    // Rows whose column holds the value are painted on the background.
+    void setRowMark(const QString& column, const QString& value, const QColor& background);
     void setDisplayItems(const QString& column, const QStringList& items,
                          const QStringList& values);
 
@@ -95,6 +97,7 @@ private:
     QColor m_heading;
     QColor m_ordering = QColor(0, 255, 255);
     QList<std::tuple<QString, QStringList, QStringList>> m_items;
+    std::tuple<QString, QString, QColor> m_mark;
 };
 
 } // namespace controls

@@ -99,6 +99,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     if (role == Qt::DisplayRole)
         nearGap(index.row());
+    if (role == Qt::BackgroundRole) {
+        if (m_markColumn.isEmpty())
+            return QVariant();
+        const int markCol = m_dataset->columnIndex(m_markColumn);
+        if (markCol >= 0 && m_dataset->value(index.row(), markCol).toString() == m_markValue)
+            return QBrush(m_markBackground);
+        return QVariant();
+    }
     const int col = m_map.value(index.column(), -1);
     if (col < 0)
         return QVariant();
@@ -137,6 +145,15 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     default:
         return QVariant();
     }
+}
+
+void DatasetModel::setRowMark(const QString& column, const QString& value,
+                              const QColor& background) {
+    m_markColumn = column;
+    m_markValue = value;
+    m_markBackground = background;
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -43,6 +43,10 @@ public:
     void setDisplayItems(const QString& column, const QStringList& items,
                          const QStringList& values);
 
+    // Rows whose column holds the value (as stored) are painted on this
+    // background: a mark of their own, apart from the state colours.
+    void setRowMark(const QString& column, const QString& value, const QColor& background);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -70,6 +74,9 @@ private:
     QColor m_heading;
     QColor m_ordering = QColor(0, 255, 255);
     QHash<QString, QPair<QStringList, QStringList>> m_items; // by upper-case column
+    QString m_markColumn;
+    QString m_markValue;
+    QColor m_markBackground;
 };
 
 } // namespace data

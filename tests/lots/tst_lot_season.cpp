@@ -8,6 +8,7 @@
 #include "app/Services.h"
 #include "app/Settings.h"
 #include "controls/DataBars.h"
+#include "controls/DbCheckBox.h"
 #include "controls/DbComboBox.h"
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
@@ -17,6 +18,7 @@
 #include "lots/Partite.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -497,6 +499,48 @@ private slots:
         QVERIFY(ds->locate("OPERAZIONE", {"03"}));
         clickTab(w->PageControl1, w->tsComponenti);
         QVERIFY(!pickWith(w->eLottoTrasf, "CODICE", source).shown);
+    }
+
+    // A lot a recall holds back: marked in the list and on its details,
+    // never offered as a source, and a sale typed from it is refused.
+    void blockedLot() {
+        Session s;
+        Season x(s);
+        TfrmPartite* w = x.w;
+        QVERIFY(w);
+        data::Dataset* ds = w->Partite;
+        const QVariant lot = x.scalar("SELECT MIN(CODICE) FROM PARTITE WHERE C_AZIENDA = :A AND "
+                                      "ANNO = :Y AND OPERAZIONE = '01' AND QUANTITARIMASTA > 0 "
+                                      "AND DATA <= CURRENT_DATE");
+        QVERIFY(lot.isValid());
+        s.exec("UPDATE PARTITE SET BLOCCATA = 'S' WHERE C_AZIENDA = :A AND ANNO = :Y AND "
+               "CODICE = :C",
+               x.year + Params{{"C", lot}});
+        w->Griglia->setFocus();
+        s.key(Qt::Key_F7);
+        QVERIFY(ds->locate("CODICE", {lot}));
+        const int row = ds->currentRow();
+        const QModelIndex cell = w->Griglia->model()->index(row, 0);
+        QVERIFY(cell.data(Qt::BackgroundRole).isValid());
+        QVERIFY(cell.data(Qt::BackgroundRole).value<QBrush>().color() != QColor(Qt::red));
+        QVERIFY(w->chkBloccata->isChecked());
+        QVERIFY(ds->moveTo(row == 0 ? 1 : 0));
+        QVERIFY(!w->chkBloccata->isChecked());
+        QVERIFY(
+            !w->Griglia->model()->index(ds->currentRow(), 0).data(Qt::BackgroundRole).isValid());
+
+        x.newLot(Vendita);
+        const Picked offered = pickWith(w->eLottoVend, "CODICE", QVariant(), {"CODICE"});
+        QVERIFY(offered.shown);
+        QVERIFY(!offered.rows.isEmpty());
+        for (const QVariantList& r : offered.rows)
+            QVERIFY(r.first() != lot);
+        // Typed past the picker, the archive refuses it and says why.
+        QVERIFY(ds->setValues({{"C_PADRE", lot}, {"QUANTITA", 1}}));
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().shown().size(), 1);
+        QVERIFY2(x.firstMessage().contains("bloccata"), qPrintable(x.firstMessage()));
+        QCOMPARE(ds->state(), State::Insert);
     }
 
     // What the archive refuses leaves the lot typed, with its message.

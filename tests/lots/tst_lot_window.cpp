@@ -100,9 +100,9 @@ private slots:
         QVERIFY(w);
         data::Dataset* ds = w->Partite;
         QCOMPARE(w->Griglia->shownColumns(),
-                 QStringList({"OPERAZIONE", "ATTIVA", "DATA", "LOTTO", "DESCRIZIONE", "UNITAMISURA",
-                              "QUANTITA", "QUANTITARIMASTA", "SCADENZA", "AUTOPRODOTTO", "SCARTO",
-                              "NOTEBREVI"}));
+                 QStringList({"OPERAZIONE", "ATTIVA", "BLOCCATA", "DATA", "LOTTO", "DESCRIZIONE",
+                              "UNITAMISURA", "QUANTITA", "QUANTITARIMASTA", "SCADENZA",
+                              "AUTOPRODOTTO", "SCARTO", "NOTEBREVI"}));
         QCOMPARE(ds->orderingColumn(), "DATA");
         QVERIFY(!ds->orderingDescending());
 
