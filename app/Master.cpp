@@ -13,6 +13,7 @@
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
 #include "data/Dataset.h"
+#include "recall/Expiry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -94,6 +96,17 @@ QString applicationTitle() {
     return QStringLiteral("Quarzola - Gestione Tracciabilità");
 }
 
+namespace {
+std::function<void(TfrmMaster*)>& expiryOpener() {
+    static std::function<void(TfrmMaster*)> opener;
+    return opener;
+}
+} // namespace
+
+void TfrmMaster::setExpiryOpener(std::function<void(TfrmMaster*)> opener) {
+    expiryOpener() = std::move(opener);
+}
+
 void TfrmMaster::setPreviewInstaller(std::function<void(TfrmMaster*)> installer) {
     previewInstaller() = std::move(installer);
 }
@@ -145,6 +158,27 @@ TfrmMaster::TfrmMaster(QWidget* parent)
     m_statusAnno->setFixedWidth(100);
     statusBar()->addWidget(m_statusAzienda);
     statusBar()->addWidget(m_statusAnno);
+    btnScadenze = new QPushButton;
+    btnScadenze->setObjectName(QStringLiteral("btnScadenze"));
+    btnScadenze->setFlat(true);
+    btnScadenze->setCursor(Qt::PointingHandCursor);
+    btnScadenze->setFocusPolicy(Qt::NoFocus);
+    btnScadenze->setToolTip(
+        QStringLiteral("Mostra le partite con merce scaduta o in scadenza nei prossimi 30 giorni"));
+    {
+        QPalette p = btnScadenze->palette();
+        p.setColor(QPalette::ButtonText, QColor(160, 0, 0));
+        btnScadenze->setPalette(p);
+        QFont bold = btnScadenze->font();
+        bold.setBold(true);
+        btnScadenze->setFont(bold);
+    }
+    btnScadenze->hide();
+    connect(btnScadenze, &QPushButton::clicked, this, [this] {
+        if (expiryOpener())
+            expiryOpener()(this);
+    });
+    statusBar()->addWidget(btnScadenze);
     statusBar()->setSizeGripEnabled(false);
 
     buildMenu();
@@ -346,6 +380,38 @@ void TfrmMaster::AziendeAfterScroll() {
     };
     m_statusAzienda->setText(QStringLiteral("Azienda:") + current(Aziende, "RAGIONESOCIALE"));
     m_statusAnno->setText(QStringLiteral("Anno:") + current(Anni, "ANNO"));
+    const QString year = current(Anni, "C_AZIENDA") + QLatin1Char('/') + current(Anni, "ANNO");
+    if (year != m_expiryYear) {
+        m_expiryYear = year;
+        aggiornaScadenze();
+    }
+}
+
+void TfrmMaster::aggiornaScadenze() {
+    if (!btnScadenze)
+        return;
+    btnScadenze->hide();
+    if (!Anni || !Anni->isOpen() || !Anni->hasCurrentRow() || !Conn.isOpen())
+        return;
+    recall::ExpiryCounts counts;
+    try {
+        counts = recall::contaScadenze(Conn, Anni->value(QStringLiteral("C_AZIENDA")).toLongLong(),
+                                       Anni->value(QStringLiteral("ANNO")).toLongLong(),
+                                       QDate::currentDate());
+    } catch (const db::Error&) {
+        // An alert that cannot be counted is no reason to stop the work.
+        return;
+    }
+    QStringList parts;
+    if (counts.expired > 0)
+        parts << (counts.expired == 1 ? QStringLiteral("1 partita scaduta")
+                                      : QStringLiteral("%1 partite scadute").arg(counts.expired));
+    if (counts.expiring > 0)
+        parts << QStringLiteral("%1 in scadenza").arg(counts.expiring);
+    if (parts.isEmpty())
+        return;
+    btnScadenze->setText(parts.join(QStringLiteral(", ")));
+    btnScadenze->show();
 }
 
 void TfrmMaster::showChildPanels(QWidget* child) {

@@ -17,6 +17,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -125,6 +126,16 @@ public:
     // preview of every report; the main window runs it once when created.
     static void setPreviewInstaller(std::function<void(TfrmMaster*)> installer);
 
+    // The lot window sets here how it shows the lots past or near their
+    // expiry; the status bar's alert runs it when clicked.
+    static void setExpiryOpener(std::function<void(TfrmMaster*)> opener);
+    // The status bar's alert: "3 partite scadute, 5 in scadenza", empty
+    // when no lot of the working year with goods left is past or within 30
+    // days of its expiry.
+    QPushButton* btnScadenze = nullptr;
+    // Counts again the working year's lots past or near their expiry.
+    void aggiornaScadenze();
+
 signals:
     // A child window became the active one (nullptr: none is active).
     void childActivated(QWidget* child);
@@ -167,6 +178,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     QLabel* m_statusAzienda = nullptr;
     QLabel* m_statusAnno = nullptr;
+    QString m_expiryYear; // the company and year the alert counted
     QPointer<HelpPage> m_help;
     QPointer<QWidget> m_panelsFrom; // the child whose texts the panels show
     QMetaObject::Connection m_panelsFromGone;

@@ -13,6 +13,7 @@
 #include "controls/FormSlider.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
+#include "data/Format.h"
 #include "lookups/Archivio.h"
 #include "lookups/Zoom.h"
 #include "printing/SchedaPartita.h"
@@ -751,6 +752,26 @@ void TfrmPartite::PageControl1Changing(int index) {
         PageControl1->setCurrentWidget(tsDettagli);
         m_restoringPage = false;
     }
+}
+
+void TfrmPartite::mostraScadenze() {
+    const State state = Partite->state();
+    if ((state != State::Browse && state != State::Search) ||
+        (Ingredienti->isOpen() && Ingredienti->state() != State::Browse)) {
+        controls::messageBox(QStringLiteral("Per mostrare le partite in scadenza è necessario "
+                                            "completare l'operazione in corso"),
+                             controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+        return;
+    }
+    if (state == State::Browse && !Partite->search())
+        return;
+    Partite->clearCriteria();
+    Partite->setCriterion(QStringLiteral("SCADENZA"),
+                          QStringLiteral("<=") +
+                              data::formatDate(QDate::currentDate().addDays(30)));
+    Partite->setCriterion(QStringLiteral("QUANTITARIMASTA"), QStringLiteral(">0"));
+    Partite->post();
+    PageControl1->setCurrentWidget(tsElenco);
 }
 
 void TfrmPartite::wireLookups() {

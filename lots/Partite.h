@@ -97,6 +97,10 @@ public:
     // shows its details; says so, and stays, when the list does not hold it.
     void mostraPartita(const QVariant& code, const QString& lotto);
 
+    // The lots with goods left whose expiry is past or within 30 days, as
+    // search criteria of the list (the status bar's expiry alert).
+    void mostraScadenze();
+
     // A supplier, customer, description or position chosen with the picker:
     // while searching it becomes a criterion of the field; while editing it
     // is copied into the lot, and closing the picker without a choice

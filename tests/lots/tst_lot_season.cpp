@@ -17,6 +17,7 @@
 #include "lots/Lots.h"
 #include "lots/Partite.h"
 
+#include "app/Master.h"
 #include <QApplication>
 #include <QBrush>
 #include <QPushButton>
@@ -541,6 +542,40 @@ private slots:
         QCOMPARE(s.spy().shown().size(), 1);
         QVERIFY2(x.firstMessage().contains("bloccata"), qPrintable(x.firstMessage()));
         QCOMPARE(ds->state(), State::Insert);
+    }
+
+    // The status bar counts the working year's lots with goods left past or
+    // near their expiry; a click shows them in the lot window.
+    void expiryAlert() {
+        const QString stock = "SELECT %1(CODICE) FROM PARTITE WHERE C_AZIENDA = 1 AND ANNO = 2025 "
+                              "AND QUANTITARIMASTA > 0";
+        Session s({"UPDATE PARTITE SET SCADENZA = NULL",
+                   "UPDATE PARTITE SET SCADENZA = CURRENT_DATE - 1 WHERE C_AZIENDA = 1 AND "
+                   "ANNO = 2025 AND CODICE = (" +
+                       stock.arg("MIN") + ")",
+                   "UPDATE PARTITE SET SCADENZA = CURRENT_DATE + 30 WHERE C_AZIENDA = 1 AND "
+                   "ANNO = 2025 AND CODICE = (" +
+                       stock.arg("MAX") + ")"});
+        app::TfrmMaster& m = s.master();
+        QCOMPARE(m.Anni->value("ANNO").toInt(), 2025);
+        QVERIFY(m.btnScadenze->isVisible());
+        QCOMPARE(m.btnScadenze->text(), "1 partita scaduta, 1 in scadenza");
+
+        QTest::mouseClick(m.btnScadenze, Qt::LeftButton);
+        auto* w = qobject_cast<TfrmPartite*>(app::childReference(ChildKind::Partite));
+        QVERIFY(w);
+        QVERIFY(w->Partite->hasCriteria());
+        QCOMPARE(w->Partite->state(), State::Browse);
+        w->Partite->fetchAll();
+        QCOMPARE(w->Partite->fetchedCount(), 2);
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsElenco);
+
+        // One day more is past the 30 days: no longer counted.
+        s.exec("UPDATE PARTITE SET SCADENZA = CURRENT_DATE + 31 WHERE C_AZIENDA = 1 AND "
+               "ANNO = 2025 AND CODICE = (" +
+               stock.arg("MAX") + ")");
+        m.aggiornaScadenze();
+        QCOMPARE(m.btnScadenze->text(), "1 partita scaduta");
     }
 
     // What the archive refuses leaves the lot typed, with its message.
