@@ -188,6 +188,7 @@ void TfrmZoom::buildLayout() {
 
     Griglia->installEventFilter(this);
     Griglia->viewport()->installEventFilter(this);
+    IncSearch->installEventFilter(this);
 }
 
 void TfrmZoom::buildDatasets() {
@@ -397,6 +398,19 @@ bool TfrmZoom::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             GrigliaDblClick();
+            return true;
+        }
+    }
+    // Typed into the search box: Enter chooses the row found, as Enter in
+    // the list does, and the arrows go on in the list.
+    if (watched == IncSearch && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            GrigliaDblClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            Griglia->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }

@@ -353,6 +353,18 @@ private slots:
         QCOMPARE(mapping, (QStringList{"C_PADRE=" + M, "LOTTO=" + M}));
     }
 
+    // Typed into the search box and chosen with Enter there, as a clerk
+    // does without the mouse.
+    void searchBoxEnterChooses() {
+        QStringList mapping{"POSIZIONE=DESCRIZIONE"};
+        zoom("POS", mapping, [](TfrmZoom* w) {
+            w->IncSearch->setFocus();
+            QTest::keyClicks(w->IncSearch, "silos inox 1");
+            QTest::keyClick(w->IncSearch, Qt::Key_Return);
+        });
+        QCOMPARE(mapping, QStringList{"POSIZIONE=SILOS INOX 1"});
+    }
+
     void doubleClickOnRowChooses() {
         QStringList mapping{"POSIZIONE=DESCRIZIONE"};
         zoom("POS", mapping, [](TfrmZoom* w) {
