@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -156,6 +157,7 @@ TCustPreview::TCustPreview(report::PageProducer* producer, QWidget* parent)
     }
 
     m_scroll = new QScrollArea(this);
+    m_scroll->viewport()->installEventFilter(this);
     m_scroll->setAlignment(Qt::AlignHCenter);
     m_scroll->setBackgroundRole(QPalette::Mid);
     m_view = new PageView(m_scroll);
@@ -198,6 +200,9 @@ TCustPreview::~TCustPreview() {
 
 void TCustPreview::showModal(report::PageProducer& producer, QWidget* parent) {
     TCustPreview preview(&producer, parent);
+    // It fills the screen's work area, as a report is read best.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        preview.setGeometry(screen->availableGeometry());
     if (!producer.isRunning() && !producer.isComplete() && producer.pageCount() == 0)
         producer.start();
     preview.exec();
@@ -247,6 +252,12 @@ void TCustPreview::applyZoom() {
     else if (m_zoomTag == ZoomWhole)
         z = std::min(room.width() / paper.width(), room.height() / paper.height());
     m_view->setZoom(std::max(0.05, z));
+}
+
+bool TCustPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        applyZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TCustPreview::resizeEvent(QResizeEvent* event) {

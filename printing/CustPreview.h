@@ -80,6 +80,8 @@ public slots:
     void PreviewPageAvailable(int number);
 
 protected:
+    // The zoom follows the room the page has, once the layout has given it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
     void resizeEvent(QResizeEvent* event) override;
