@@ -163,6 +163,8 @@ TfrmMaster::TfrmMaster(QWidget* parent)
     btnScadenze->setFlat(true);
     btnScadenze->setCursor(Qt::PointingHandCursor);
     btnScadenze->setFocusPolicy(Qt::NoFocus);
+    // As high as the texts beside it: the status bar keeps its height.
+    btnScadenze->setMaximumHeight(m_statusAnno->sizeHint().height());
     btnScadenze->setToolTip(
         QStringLiteral("Mostra le partite con merce scaduta o in scadenza nei prossimi 30 giorni"));
     {
