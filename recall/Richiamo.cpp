@@ -67,7 +67,9 @@ QString documento(const QString& number, const QDate& date) {
         return {};
     if (!date.isValid())
         return number;
-    return QStringLiteral("%1 del %2").arg(number, data::formatDate(date)).trimmed();
+    if (number.isEmpty())
+        return data::formatDate(date);
+    return QStringLiteral("%1 del %2").arg(number, data::formatDate(date));
 }
 
 void fitColumns(QTreeWidget* tree) {
@@ -397,7 +399,7 @@ void TfrmRichiamo::mostra() {
         item->setText(2, nomeOperazione(n.operation));
         item->setText(3, n.description);
         item->setToolTip(3, n.description);
-        item->setText(4, n.party);
+        item->setText(4, controparte(n));
         item->setText(5, documento(n.documentNumber, n.documentDate));
         item->setText(6, q(n.parent < 0 ? n.quantity : n.taken));
         item->setText(7, n.unit);
@@ -423,7 +425,7 @@ void TfrmRichiamo::mostra() {
         item->setText(2, nomeOperazione(n.operation));
         item->setText(3, n.description);
         item->setToolTip(3, n.description);
-        item->setText(4, n.party);
+        item->setText(4, controparte(n));
         item->setText(5, n.parent < 0 ? QString() : q(n.taken));
         item->setText(6, n.unit);
         alignRight(item, {5});

@@ -35,7 +35,9 @@ QString documento(const QString& number, const QDate& date) {
         return {};
     if (!date.isValid())
         return number;
-    return QStringLiteral("%1 del %2").arg(number, data::formatDate(date)).trimmed();
+    if (number.isEmpty())
+        return data::formatDate(date);
+    return QStringLiteral("%1 del %2").arg(number, data::formatDate(date));
 }
 
 // The lot code indented by its depth, so the printed rows read as a tree.
@@ -189,6 +191,10 @@ QString nomeOperazione(const QString& code) {
     return code;
 }
 
+QString controparte(const RecallNode& n) {
+    return n.partyCode == 0 ? QString() : n.party;
+}
+
 QString telefoni(const Delivery& d) {
     QStringList out;
     for (const QString& p : {d.phone1, d.phone2, d.phone3})
@@ -276,12 +282,12 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     QList<QVariantList> up;
     for (size_t i = 1; i < result.upstream.size(); ++i) {
         const RecallNode& n = result.upstream[i];
-        up << QVariantList{indented(n),   n.date,  nomeOperazione(n.operation),
-                           n.description, n.party, quantita(n.taken)};
+        up << QVariantList{indented(n),   n.date,         nomeOperazione(n.operation),
+                           n.description, controparte(n), quantita(n.taken)};
     }
     const QStringList upColumns = {"LOTTO",       "DATA",      "OPERAZIONE",
                                    "DESCRIZIONE", "FORNITORE", "PRESA"};
-    auto upRows = cursorOf(upColumns, up, QStringLiteral("Nessuna: la partita non viene da altre"));
+    auto upRows = cursorOf(upColumns, up, QStringLiteral("Nessuna"));
     record.addList(QStringLiteral("Da che cosa è fatta (a monte)"),
                    {{"Lotto", "LOTTO", 2, 150},
                     {"Data", "DATA", 156, 66},
@@ -294,7 +300,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     QList<QVariantList> down;
     for (size_t i = 1; i < result.downstream.size(); ++i) {
         const RecallNode& n = result.downstream[i];
-        QString party = n.party;
+        QString party = controparte(n);
         const QString doc = documento(n.documentNumber, n.documentDate);
         if (!doc.isEmpty())
             party += (party.isEmpty() ? QString() : QStringLiteral("\n")) + doc;
@@ -304,8 +310,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     }
     const QStringList downColumns = {"LOTTO",   "DATA",     "OPERAZIONE", "DESCRIZIONE",
                                      "CLIENTE", "QUANTITA", "QUOTA"};
-    auto downRows =
-        cursorOf(downColumns, down, QStringLiteral("Nessuna: la partita non è stata usata"));
+    auto downRows = cursorOf(downColumns, down, QStringLiteral("Nessuna"));
     record.addList(QStringLiteral("Dove è andata (a valle)"),
                    {{"Lotto", "LOTTO", 2, 150},
                     {"Data", "DATA", 156, 66},
@@ -331,7 +336,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                                   d.carried.toString(2)};
     }
     auto customerRows = cursorOf({"CLIENTE", "CONTATTI", "DOCUMENTO", "LOTTO", "VENDUTA", "QUOTA"},
-                                 customers, QStringLiteral("Nessun cliente da contattare"));
+                                 customers, QStringLiteral("Nessuno"));
     record.addList(QStringLiteral("Clienti da contattare"),
                    {{"Cliente", "CLIENTE", 2, 150},
                     {"Telefoni / e-mail", "CONTATTI", 156, 170},

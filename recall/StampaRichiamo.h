@@ -20,6 +20,9 @@ namespace recall {
 // "Acquisto", "Raccolta", "Trasformazione", "Vendita", "Scarto"; the code
 // itself for anything else.
 QString nomeOperazione(const QString& code);
+// The row's supplier (upstream) or customer (downstream); empty where there
+// is none, rather than the archive's placeholder "NESSUNO".
+QString controparte(const RecallNode& n);
 // The customer's phone numbers that are not blank, joined by " - ".
 QString telefoni(const Delivery& d);
 // "Risposta in 0,04 s": the library's elapsed time, two decimals, at least
