@@ -205,22 +205,23 @@ void TfrmRichiamo::buildLayout() {
     m_splitter->setChildrenCollapsible(false);
     tabAlberi = new QTabWidget(m_splitter);
     tabAlberi->setObjectName(QStringLiteral("tabAlberi"));
+    using namespace colonne;
     tvValle = makeTree(
         {QStringLiteral("Lotto"), QStringLiteral("Data"), QStringLiteral("Operazione"),
-         QStringLiteral("Descrizione"), QStringLiteral("Cliente"), QStringLiteral("Documento"),
-         QStringLiteral("Quantità"), QStringLiteral("U.M."), QStringLiteral("Quota partita")},
+         QStringLiteral("Quantità"), QStringLiteral("U.M."), QStringLiteral("Quota partita"),
+         QStringLiteral("Cliente"), QStringLiteral("Documento"), QStringLiteral("Descrizione")},
         tabAlberi, true);
     tvValle->setObjectName(QStringLiteral("tvValle"));
-    tvValle->headerItem()->setToolTip(8, kRegola);
+    tvValle->headerItem()->setToolTip(vQuota, kRegola);
     tvValle->headerItem()->setToolTip(
-        6, QStringLiteral("Quanto la riga ha preso dalla partita sopra di essa"));
+        vQuantita, QStringLiteral("Quanto la riga ha preso dalla partita sopra di essa"));
     tvMonte =
         makeTree({QStringLiteral("Lotto"), QStringLiteral("Data"), QStringLiteral("Operazione"),
-                  QStringLiteral("Descrizione"), QStringLiteral("Fornitore"),
-                  QStringLiteral("Quantità presa"), QStringLiteral("U.M.")},
+                  QStringLiteral("Quantità presa"), QStringLiteral("U.M."),
+                  QStringLiteral("Fornitore"), QStringLiteral("Descrizione")},
                  tabAlberi, true);
     tvMonte->setObjectName(QStringLiteral("tvMonte"));
-    tvMonte->headerItem()->setToolTip(5,
+    tvMonte->headerItem()->setToolTip(mPresa,
                                       QStringLiteral("Quanto la partita sopra ha preso da questa"));
     tabAlberi->addTab(tvValle, QStringLiteral("A valle: utilizzi, vendite, scarti"));
     tabAlberi->addTab(tvMonte, QStringLiteral("A monte: da che cosa è fatta"));
@@ -230,21 +231,20 @@ void TfrmRichiamo::buildLayout() {
     lowerColumn->setContentsMargins(0, 0, 0, 0);
     tabElenchi = new QTabWidget(lower);
     tabElenchi->setObjectName(QStringLiteral("tabElenchi"));
-    lvClienti =
-        makeTree({QStringLiteral("Cliente"), QStringLiteral("Telefoni"), QStringLiteral("E-mail"),
-                  QStringLiteral("Documento"), QStringLiteral("Data doc."),
-                  QStringLiteral("Lotto venduto"), QStringLiteral("Quantità venduta"),
-                  QStringLiteral("U.M."), QStringLiteral("Quota partita")},
-                 tabElenchi, false);
+    lvClienti = makeTree(
+        {QStringLiteral("Cliente"), QStringLiteral("Quantità venduta"), QStringLiteral("U.M."),
+         QStringLiteral("Quota partita"), QStringLiteral("Telefoni"), QStringLiteral("E-mail"),
+         QStringLiteral("Documento"), QStringLiteral("Data doc."), QStringLiteral("Lotto venduto")},
+        tabElenchi, false);
     lvClienti->setObjectName(QStringLiteral("lvClienti"));
-    lvClienti->headerItem()->setToolTip(8, kRegola);
-    lvGiacenze =
-        makeTree({QStringLiteral("Lotto"), QStringLiteral("Descrizione"), QStringLiteral("Rimasta"),
-                  QStringLiteral("U.M."), QStringLiteral("Posizione"), QStringLiteral("Scadenza"),
-                  QStringLiteral("Bloccata"), QStringLiteral("Quota partita")},
-                 tabElenchi, false);
+    lvClienti->headerItem()->setToolTip(cQuota, kRegola);
+    lvGiacenze = makeTree({QStringLiteral("Lotto"), QStringLiteral("Rimasta"),
+                           QStringLiteral("U.M."), QStringLiteral("Quota partita"),
+                           QStringLiteral("Posizione"), QStringLiteral("Scadenza"),
+                           QStringLiteral("Bloccata"), QStringLiteral("Descrizione")},
+                          tabElenchi, false);
     lvGiacenze->setObjectName(QStringLiteral("lvGiacenze"));
-    lvGiacenze->headerItem()->setToolTip(7, kRegola);
+    lvGiacenze->headerItem()->setToolTip(gQuota, kRegola);
     tabElenchi->addTab(lvClienti, QStringLiteral("Clienti da contattare"));
     tabElenchi->addTab(lvGiacenze, QStringLiteral("Ancora in giacenza"));
     lowerColumn->addWidget(tabElenchi, 1);
@@ -359,6 +359,7 @@ void TfrmRichiamo::svuota() {
 }
 
 void TfrmRichiamo::mostra() {
+    using namespace colonne;
     const RecallResult& r = m_result;
     const RecallNode& root = r.downstream.front();
     auto q = [](const db::Decimal& d) { return data::formatQuantity(d); };
@@ -394,19 +395,25 @@ void TfrmRichiamo::mostra() {
         auto* item = n.parent < 0 ? new QTreeWidgetItem(tvValle)
                                   : new QTreeWidgetItem(items[size_t(n.parent)]);
         items[i] = item;
-        item->setText(0, n.lot);
-        item->setText(1, data::formatDate(n.date));
-        item->setText(2, nomeOperazione(n.operation));
-        item->setText(3, n.description);
-        item->setToolTip(3, n.description);
-        item->setText(4, controparte(n));
-        item->setText(5, documento(n.documentNumber, n.documentDate));
-        item->setText(6, q(n.parent < 0 ? n.quantity : n.taken));
-        item->setText(7, n.unit);
-        item->setText(8, n.carried.toString(2));
-        alignRight(item, {6, 8});
-        if (n.blocked)
-            item->setToolTip(0, QStringLiteral("Partita bloccata"));
+        item->setText(vLotto, n.lot);
+        item->setText(vData, data::formatDate(n.date));
+        item->setText(vOperazione, nomeOperazione(n.operation));
+        item->setText(vQuantita, q(n.parent < 0 ? n.quantity : n.taken));
+        item->setText(vUnita, n.unit);
+        item->setText(vQuota, n.carried.toString(2));
+        item->setText(vCliente, controparte(n));
+        item->setText(vDocumento, documento(n.documentNumber, n.documentDate));
+        item->setText(vDescrizione, n.description);
+        item->setToolTip(vDescrizione, n.description);
+        alignRight(item, {vQuantita, vQuota});
+        if (n.blocked) {
+            // Bold, not red: red is what the windows use for a row being
+            // deleted.
+            QFont bold = item->font(vLotto);
+            bold.setBold(true);
+            item->setFont(vLotto, bold);
+            item->setToolTip(vLotto, QStringLiteral("Partita bloccata"));
+        }
     }
     tvValle->expandAll();
     fitColumns(tvValle);
@@ -420,15 +427,15 @@ void TfrmRichiamo::mostra() {
         auto* item = n.parent < 0 ? new QTreeWidgetItem(tvMonte)
                                   : new QTreeWidgetItem(items[size_t(n.parent)]);
         items[i] = item;
-        item->setText(0, n.lot);
-        item->setText(1, data::formatDate(n.date));
-        item->setText(2, nomeOperazione(n.operation));
-        item->setText(3, n.description);
-        item->setToolTip(3, n.description);
-        item->setText(4, controparte(n));
-        item->setText(5, n.parent < 0 ? QString() : q(n.taken));
-        item->setText(6, n.unit);
-        alignRight(item, {5});
+        item->setText(mLotto, n.lot);
+        item->setText(mData, data::formatDate(n.date));
+        item->setText(mOperazione, nomeOperazione(n.operation));
+        item->setText(mPresa, n.parent < 0 ? QString() : q(n.taken));
+        item->setText(mUnita, n.unit);
+        item->setText(mFornitore, controparte(n));
+        item->setText(mDescrizione, n.description);
+        item->setToolTip(mDescrizione, n.description);
+        alignRight(item, {mPresa});
     }
     tvMonte->expandAll();
     fitColumns(tvMonte);
@@ -441,31 +448,31 @@ void TfrmRichiamo::mostra() {
             continue;
         ++sales;
         auto* item = new QTreeWidgetItem(lvClienti);
-        item->setText(0, d.customer);
-        item->setText(1, telefoni(d));
-        item->setText(2, d.email);
-        item->setText(3, d.documentNumber);
-        item->setText(4, data::formatDate(d.documentDate));
-        item->setText(5, d.lot);
-        item->setText(6, q(d.quantity));
-        item->setText(7, d.unit);
-        item->setText(8, d.carried.toString(2));
-        alignRight(item, {6, 8});
+        item->setText(cCliente, d.customer);
+        item->setText(cVenduta, q(d.quantity));
+        item->setText(cUnita, d.unit);
+        item->setText(cQuota, d.carried.toString(2));
+        item->setText(cTelefoni, telefoni(d));
+        item->setText(cEmail, d.email);
+        item->setText(cDocumento, d.documentNumber);
+        item->setText(cDataDocumento, data::formatDate(d.documentDate));
+        item->setText(cLotto, d.lot);
+        alignRight(item, {cVenduta, cQuota});
     }
     fitColumns(lvClienti);
 
     lvGiacenze->clear();
     for (const StockItem& s : r.stock) {
         auto* item = new QTreeWidgetItem(lvGiacenze);
-        item->setText(0, s.lot);
-        item->setText(1, s.description);
-        item->setText(2, q(s.remaining));
-        item->setText(3, s.unit);
-        item->setText(4, s.position);
-        item->setText(5, data::formatDate(s.expiry));
-        item->setText(6, s.blocked ? QStringLiteral("Sì") : QStringLiteral("No"));
-        item->setText(7, s.carried.toString(2));
-        alignRight(item, {2, 7});
+        item->setText(gLotto, s.lot);
+        item->setText(gRimasta, q(s.remaining));
+        item->setText(gUnita, s.unit);
+        item->setText(gQuota, s.carried.toString(2));
+        item->setText(gPosizione, s.position);
+        item->setText(gScadenza, data::formatDate(s.expiry));
+        item->setText(gBloccata, s.blocked ? QStringLiteral("Sì") : QStringLiteral("No"));
+        item->setText(gDescrizione, s.description);
+        alignRight(item, {gRimasta, gQuota});
     }
     fitColumns(lvGiacenze);
     tabElenchi->setTabText(0, QStringLiteral("Clienti da contattare (%1)").arg(sales));

@@ -35,6 +35,35 @@ class TfrmMaster;
 
 namespace recall {
 
+// The columns of the window's trees and lists: the figures come right after
+// what names the row, so they are in sight without scrolling.
+namespace colonne {
+enum Valle {
+    vLotto,
+    vData,
+    vOperazione,
+    vQuantita,
+    vUnita,
+    vQuota,
+    vCliente,
+    vDocumento,
+    vDescrizione
+};
+enum Monte { mLotto, mData, mOperazione, mPresa, mUnita, mFornitore, mDescrizione };
+enum Clienti {
+    cCliente,
+    cVenduta,
+    cUnita,
+    cQuota,
+    cTelefoni,
+    cEmail,
+    cDocumento,
+    cDataDocumento,
+    cLotto
+};
+enum Giacenze { gLotto, gRimasta, gUnita, gQuota, gPosizione, gScadenza, gBloccata, gDescrizione };
+} // namespace colonne
+
 class TfrmRichiamo : public QWidget, public app::ChildPanels {
     Q_OBJECT
 public:

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using namespace recall::colonne;
 using recall::TfrmRichiamo;
 using regtest::Session;
 
@@ -88,6 +89,12 @@ const QStringList kChain = {
     lot(50, "05", "5", "S-50", "10"),
     lot(51, "05", "4", "S-51", "30"),
 };
+// The columns the expected rows below are written in.
+const QList<int> kCustomerColumns = {cCliente, cTelefoni, cEmail, cDocumento, cDataDocumento,
+                                     cLotto,   cVenduta,  cUnita, cQuota};
+const QList<int> kStockColumns = {gLotto,     gDescrizione, gRimasta,  gUnita,
+                                  gPosizione, gScadenza,    gBloccata, gQuota};
+
 const QByteArray kIni = "[GENERALI]\nAZIENDA=1\nANNO=2024\n";
 
 // Every row of a tree as "lot/lot/.../lot column column ...", sorted, so
@@ -130,12 +137,12 @@ QStringList localDates(const QStringList& rows) {
     return out;
 }
 
-// A list's rows, each its columns joined by "|", sorted.
-QStringList listRows(QTreeWidget* list) {
+// A list's rows, each the columns given joined by "|", sorted.
+QStringList listRows(QTreeWidget* list, const QList<int>& columns) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
+        for (int c : columns)
             cells << list->topLevelItem(i)->text(c);
         out << cells.join(u'|');
     }
@@ -236,7 +243,7 @@ private slots:
         pick(w, 10);
         QCOMPARE(w->ePartita->text(), QStringLiteral("OL-10"));
         QCOMPARE(
-            treeRows(w->tvValle, {2, 4, 5, 6, 8}),
+            treeRows(w->tvValle, {vOperazione, vCliente, vDocumento, vQuantita, vQuota}),
             localDates({
                 "OL-10 Acquisto   100,00 100,00",
                 "OL-10/OI-21 Trasformazione   50,00 50,00",
@@ -257,7 +264,7 @@ private slots:
         QCOMPARE(balance(w), QStringLiteral("100,00 = 80,00 + 7,00 + 5,00 + 8,00, 0,00"));
         QVERIFY(w->lblDifferenza->styleSheet().isEmpty());
         // One row per sale, the same sale over two paths once, summed.
-        QCOMPARE(listRows(w->lvClienti),
+        QCOMPARE(listRows(w->lvClienti, kCustomerColumns),
                  localDates({
                      "BIANCHI SRL|02 222 - 02 223||F-41|05/11/2024|V-41|20,00|KG|6,33",
                      "TRATTORIA ROSSI|010 111 - 333 1111|rossi@example.it|F-40|05/11/2024|V-40|"
@@ -267,7 +274,7 @@ private slots:
                      "VERDI ANNA||anna@example.it|F-42|05/11/2024|V-42|10,00|KG|16,67",
                      "VERDI ANNA||anna@example.it|F-44|05/11/2024|V-44|7,00|KG|7,00",
                  }));
-        QCOMPARE(listRows(w->lvGiacenze),
+        QCOMPARE(listRows(w->lvGiacenze, kStockColumns),
                  localDates({"CO-30|PARTITA CO-30|40,00|KG|CELLA 30|31/03/2025|No|12,67",
                              "OI-21|PARTITA OI-21|12,00|KG|CELLA 21|31/03/2025|No|20,00",
                              "OL-10|PARTITA OL-10|8,00|KG|CELLA 10|31/03/2025|No|8,00",
@@ -285,7 +292,7 @@ private slots:
     void dressingUpstream() {
         TfrmRichiamo* w = m_window;
         pick(w, 30);
-        QCOMPARE(treeRows(w->tvMonte, {2, 4, 5}),
+        QCOMPARE(treeRows(w->tvMonte, {mOperazione, mFornitore, mPresa}),
                  (QStringList{"CO-30 Trasformazione  ", "CO-30/OI-21 Trasformazione  8,00",
                               "CO-30/OI-21/OL-10 Acquisto OLIVICOLTURA ALFA 50,00",
                               "CO-30/PA-20 Trasformazione  24,00",
@@ -297,9 +304,9 @@ private slots:
     void nothingDownstream() {
         TfrmRichiamo* w = m_window;
         pick(w, 12);
-        QCOMPARE(treeRows(w->tvValle, {6, 8}), QStringList{"OL-12 5,00 5,00"});
+        QCOMPARE(treeRows(w->tvValle, {vQuantita, vQuota}), QStringList{"OL-12 5,00 5,00"});
         QCOMPARE(w->lvClienti->topLevelItemCount(), 0);
-        QCOMPARE(listRows(w->lvGiacenze),
+        QCOMPARE(listRows(w->lvGiacenze, kStockColumns),
                  localDates({"OL-12|PARTITA OL-12|5,00|KG|CELLA 12|31/03/2025|No|5,00"}));
         QCOMPARE(balance(w), QStringLiteral("5,00 = 0,00 + 0,00 + 0,00 + 5,00, 0,00"));
         QCOMPARE(w->tabElenchi->tabText(0), QStringLiteral("Clienti da contattare (0)"));
@@ -352,7 +359,7 @@ private slots:
         QCOMPARE(texts.value(1), QStringLiteral("Sono state bloccate 4 partite"));
         // The window reads again: the stock shows the marks.
         for (int i = 0; i < w->lvGiacenze->topLevelItemCount(); ++i)
-            QCOMPARE(w->lvGiacenze->topLevelItem(i)->text(6), QStringLiteral("Sì"));
+            QCOMPARE(w->lvGiacenze->topLevelItem(i)->text(gBloccata), QStringLiteral("Sì"));
         QVERIFY(w->lblPartita->text().contains(QStringLiteral("BLOCCATA")));
         QVERIFY(w->btnSblocca->isEnabled());
 
