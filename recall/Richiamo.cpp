@@ -30,12 +30,6 @@ namespace recall {
 
 namespace {
 
-const QString kRegola = QStringLiteral(
-    "Quota = quantità della partita richiamata contenuta in ogni riga. Una trasformazione che "
-    "ha usato u della partita ed è partita con una quantità iniziale Q ne trasferisce u/Q per "
-    "ogni unità che cede; lungo una catena le frazioni si moltiplicano, e da più strade si "
-    "sommano. I totali sono calcolati esatti e arrotondati a due decimali solo per mostrarli.");
-
 // The value of a picker's line "NAME=VALUE".
 QString lineValue(const QStringList& mapping, const QString& name) {
     for (const QString& line : mapping)
@@ -212,7 +206,7 @@ void TfrmRichiamo::buildLayout() {
          QStringLiteral("Cliente"), QStringLiteral("Documento"), QStringLiteral("Descrizione")},
         tabAlberi, true);
     tvValle->setObjectName(QStringLiteral("tvValle"));
-    tvValle->headerItem()->setToolTip(vQuota, kRegola);
+    tvValle->headerItem()->setToolTip(vQuota, regolaRipartizione());
     tvValle->headerItem()->setToolTip(
         vQuantita, QStringLiteral("Quanto la riga ha preso dalla partita sopra di essa"));
     tvMonte =
@@ -237,18 +231,18 @@ void TfrmRichiamo::buildLayout() {
          QStringLiteral("Documento"), QStringLiteral("Data doc."), QStringLiteral("Lotto venduto")},
         tabElenchi, false);
     lvClienti->setObjectName(QStringLiteral("lvClienti"));
-    lvClienti->headerItem()->setToolTip(cQuota, kRegola);
+    lvClienti->headerItem()->setToolTip(cQuota, regolaRipartizione());
     lvGiacenze = makeTree({QStringLiteral("Lotto"), QStringLiteral("Rimasta"),
                            QStringLiteral("U.M."), QStringLiteral("Quota partita"),
                            QStringLiteral("Posizione"), QStringLiteral("Scadenza"),
                            QStringLiteral("Bloccata"), QStringLiteral("Descrizione")},
                           tabElenchi, false);
     lvGiacenze->setObjectName(QStringLiteral("lvGiacenze"));
-    lvGiacenze->headerItem()->setToolTip(gQuota, kRegola);
+    lvGiacenze->headerItem()->setToolTip(gQuota, regolaRipartizione());
     tabElenchi->addTab(lvClienti, QStringLiteral("Clienti da contattare"));
     tabElenchi->addTab(lvGiacenze, QStringLiteral("Ancora in giacenza"));
     lowerColumn->addWidget(tabElenchi, 1);
-    lblRegola = new QLabel(kRegola, lower);
+    lblRegola = new QLabel(regolaRipartizione(), lower);
     lblRegola->setObjectName(QStringLiteral("lblRegola"));
     lblRegola->setWordWrap(true);
     QFont small = lblRegola->font();
@@ -386,6 +380,13 @@ void TfrmRichiamo::mostra() {
     lblDifferenza->setToolTip(off ? QStringLiteral("Il bilancio non torna: la quantità iniziale "
                                                    "non è la somma delle altre")
                                   : QStringLiteral("Il bilancio torna"));
+
+    // The share is a quantity of the chosen lot, in its unit.
+    const QString quota = root.unit.isEmpty() ? QStringLiteral("Quota partita")
+                                              : QStringLiteral("Quota partita (%1)").arg(root.unit);
+    tvValle->headerItem()->setText(vQuota, quota);
+    lvClienti->headerItem()->setText(cQuota, quota);
+    lvGiacenze->headerItem()->setText(gQuota, quota);
 
     tvValle->setUpdatesEnabled(false);
     tvValle->clear();

@@ -47,7 +47,7 @@ QString indented(const RecallNode& n) {
 
 // Column layout of one printed list: caption, column, x, width, right-aligned.
 struct Column {
-    const char* caption;
+    QString caption;
     const char* name;
     int x;
     int width;
@@ -75,7 +75,7 @@ public:
         title.font = reportFont(QStringLiteral("Arial"), 10, true);
         head.add(title);
         for (const Column& c : columns) {
-            Control l = m_report.label(QString::fromUtf8(c.caption), QPoint(c.x, 24));
+            Control l = m_report.label(c.caption, QPoint(c.x, 24));
             if (c.right) {
                 l.autoSize = false;
                 l.rect.setWidth(c.width);
@@ -99,6 +99,13 @@ public:
         m_heading.lblRagSociale->text = company.name;
         m_heading.MemoDati->text = company.lines;
         using namespace report;
+        Band& rule = m_report.addBand(BandKind::Summary, 44);
+        Control text = m_report.label(regolaRipartizione(), QPoint(2, 8));
+        text.autoSize = false;
+        text.wordWrap = true;
+        text.rect.setSize(QSize(712, 0));
+        text.font = reportFont(QStringLiteral("Arial"), 7);
+        rule.add(text);
         Band& footer = m_report.addBand(BandKind::PageFooter, 32);
         printing::addSheetFooter(m_report, footer)->text =
             QStringLiteral("Quarzola - Richiamo partita");
@@ -176,6 +183,15 @@ std::unique_ptr<report::TableCursor> cursorOf(const QStringList& columns, QList<
 }
 
 } // namespace
+
+QString regolaRipartizione() {
+    return QStringLiteral(
+        "Quota = quantità della partita richiamata contenuta in ogni riga, nell'unità di misura "
+        "della partita. Una trasformazione che ha usato u della partita ed è partita con una "
+        "quantità iniziale Q ne trasferisce u/Q per ogni unità che cede; lungo una catena le "
+        "frazioni si moltiplicano, e da più strade si sommano. I totali sono calcolati esatti e "
+        "arrotondati a due decimali solo per mostrarli.");
+}
 
 QString nomeOperazione(const QString& code) {
     if (code == QLatin1String("01"))
@@ -278,6 +294,9 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
              testoRisposta(result.elapsedMicroseconds)}});
 
     RecordReport record;
+    // The share is a quantity of the chosen lot, in its unit.
+    const QString quota =
+        root.unit.isEmpty() ? QStringLiteral("Quota") : QStringLiteral("Quota %1").arg(root.unit);
 
     QList<QVariantList> up;
     for (size_t i = 1; i < result.upstream.size(); ++i) {
@@ -289,11 +308,11 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                                    "DESCRIZIONE", "FORNITORE", "PRESA"};
     auto upRows = cursorOf(upColumns, up, QStringLiteral("Nessuna"));
     record.addList(QStringLiteral("Da che cosa è fatta (a monte)"),
-                   {{"Lotto", "LOTTO", 2, 150},
-                    {"Data", "DATA", 156, 66},
-                    {"Operazione", "OPERAZIONE", 226, 90},
-                    {"Descrizione", "DESCRIZIONE", 320, 160},
-                    {"Fornitore", "FORNITORE", 484, 160},
+                   {{"Lotto", "LOTTO", 2, 134},
+                    {"Data", "DATA", 140, 72},
+                    {"Operazione", "OPERAZIONE", 216, 96},
+                    {"Descrizione", "DESCRIZIONE", 316, 160},
+                    {"Fornitore", "FORNITORE", 480, 164},
                     {"Quantità", "PRESA", 648, 66, true}},
                    upRows.get());
 
@@ -312,13 +331,13 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                                      "CLIENTE", "QUANTITA", "QUOTA"};
     auto downRows = cursorOf(downColumns, down, QStringLiteral("Nessuna"));
     record.addList(QStringLiteral("Dove è andata (a valle)"),
-                   {{"Lotto", "LOTTO", 2, 150},
-                    {"Data", "DATA", 156, 66},
-                    {"Operazione", "OPERAZIONE", 226, 90},
-                    {"Descrizione", "DESCRIZIONE", 320, 130},
-                    {"Cliente / documento", "CLIENTE", 454, 130},
-                    {"Quantità", "QUANTITA", 586, 60, true},
-                    {"Quota", "QUOTA", 650, 64, true}},
+                   {{"Lotto", "LOTTO", 2, 134},
+                    {"Data", "DATA", 140, 72},
+                    {"Operazione", "OPERAZIONE", 216, 96},
+                    {"Descrizione", "DESCRIZIONE", 316, 130},
+                    {"Cliente / documento", "CLIENTE", 450, 136},
+                    {"Quantità", "QUANTITA", 590, 58, true},
+                    {quota, "QUOTA", 652, 62, true}},
                    downRows.get());
 
     QList<QVariantList> customers;
@@ -343,7 +362,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                     {"Documento", "DOCUMENTO", 330, 130},
                     {"Lotto", "LOTTO", 464, 116},
                     {"Venduta", "VENDUTA", 584, 62, true},
-                    {"Quota", "QUOTA", 650, 64, true}},
+                    {quota, "QUOTA", 650, 64, true}},
                    customerRows.get());
 
     QList<QVariantList> stock;
@@ -362,10 +381,10 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                    {{"Lotto", "LOTTO", 2, 150},
                     {"Descrizione", "DESCRIZIONE", 156, 170},
                     {"Posizione", "POSIZIONE", 330, 120},
-                    {"Scadenza", "SCADENZA", 454, 66},
-                    {"Bloccata", "BLOCCATA", 524, 56},
-                    {"Rimasta", "RIMASTA", 584, 62, true},
-                    {"Quota", "QUOTA", 650, 64, true}},
+                    {"Scadenza", "SCADENZA", 454, 72},
+                    {"Bloccata", "BLOCCATA", 530, 52},
+                    {"Rimasta", "RIMASTA", 586, 60, true},
+                    {quota, "QUOTA", 650, 64, true}},
                    stockRows.get());
 
     record.show(heading, lot.get());

@@ -17,6 +17,8 @@ class Connection;
 
 namespace recall {
 
+// The allocation rule in words, for the window's help and the record.
+QString regolaRipartizione();
 // "Acquisto", "Raccolta", "Trasformazione", "Vendita", "Scarto"; the code
 // itself for anything else.
 QString nomeOperazione(const QString& code);
