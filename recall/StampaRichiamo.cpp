@@ -308,9 +308,9 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                                    "DESCRIZIONE", "FORNITORE", "PRESA"};
     auto upRows = cursorOf(upColumns, up, QStringLiteral("Nessuna"));
     record.addList(QStringLiteral("Da che cosa è fatta (a monte)"),
-                   {{"Lotto", "LOTTO", 2, 134},
-                    {"Data", "DATA", 140, 72},
-                    {"Operazione", "OPERAZIONE", 216, 96},
+                   {{"Lotto", "LOTTO", 2, 130},
+                    {"Data", "DATA", 136, 78},
+                    {"Operazione", "OPERAZIONE", 218, 96},
                     {"Descrizione", "DESCRIZIONE", 316, 160},
                     {"Fornitore", "FORNITORE", 480, 164},
                     {"Quantità", "PRESA", 648, 66, true}},
@@ -331,9 +331,9 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                                      "CLIENTE", "QUANTITA", "QUOTA"};
     auto downRows = cursorOf(downColumns, down, QStringLiteral("Nessuna"));
     record.addList(QStringLiteral("Dove è andata (a valle)"),
-                   {{"Lotto", "LOTTO", 2, 134},
-                    {"Data", "DATA", 140, 72},
-                    {"Operazione", "OPERAZIONE", 216, 96},
+                   {{"Lotto", "LOTTO", 2, 130},
+                    {"Data", "DATA", 136, 78},
+                    {"Operazione", "OPERAZIONE", 218, 96},
                     {"Descrizione", "DESCRIZIONE", 316, 130},
                     {"Cliente / documento", "CLIENTE", 450, 136},
                     {"Quantità", "QUANTITA", 590, 58, true},
@@ -381,9 +381,9 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                    {{"Lotto", "LOTTO", 2, 150},
                     {"Descrizione", "DESCRIZIONE", 156, 170},
                     {"Posizione", "POSIZIONE", 330, 120},
-                    {"Scadenza", "SCADENZA", 454, 72},
-                    {"Bloccata", "BLOCCATA", 530, 52},
-                    {"Rimasta", "RIMASTA", 586, 60, true},
+                    {"Scadenza", "SCADENZA", 454, 78},
+                    {"Bloccata", "BLOCCATA", 536, 52},
+                    {"Rimasta", "RIMASTA", 590, 56, true},
                     {quota, "QUOTA", 650, 64, true}},
                    stockRows.get());
 
