@@ -380,6 +380,27 @@ private slots:
         QVERIFY(!w->lblPartita->text().contains(QStringLiteral("BLOCCATA")));
     }
 
+    // A lot held by another user: blocking fails whole, and says why in
+    // Italian.
+    void blockingWhileAnotherUserHoldsALot() {
+        TfrmRichiamo* w = m_window;
+        pick(w, 10);
+        db::Connection other;
+        other.open(m_session->archiveParams());
+        db::Transaction held(other);
+        db::exec(held, "UPDATE PARTITE SET NOTEBREVI = 'IN USO' WHERE ANNO = 2024 AND CODICE = 30");
+        QTest::mouseClick(w->btnBlocca, Qt::LeftButton);
+        held.rollback();
+        const QStringList texts = m_session->spy().texts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.value(1),
+                 QStringLiteral("Blocco non riuscito, nessuna partita è stata bloccata:\n"
+                                "Un'altra postazione sta modificando una delle partite: "
+                                "riprovare tra qualche istante."));
+        for (int code : {10, 20, 21, 30})
+            QCOMPARE(blocked(code), QStringLiteral("N"));
+    }
+
     // The exact text for the authority: one header, the decimal comma,
     // fields with ";" or quotes quoted with their quotes doubled.
     void csvText() {
