@@ -11,9 +11,10 @@ QPointer<QWidget> frmFornitori;
 QPointer<QWidget> frmPartite;
 QPointer<QWidget> frmPosizioni;
 QPointer<QWidget> frmVisualizzazione;
+QPointer<QWidget> frmRichiamo;
 
 namespace {
-constexpr int kKinds = int(ChildKind::Visualizzazione) + 1;
+constexpr int kKinds = int(ChildKind::Richiamo) + 1;
 
 std::array<ChildFactory, kKinds>& factories() {
     static std::array<ChildFactory, kKinds> f;
@@ -36,9 +37,11 @@ QPointer<QWidget>& childReference(ChildKind kind) {
     case ChildKind::Posizioni:
         return frmPosizioni;
     case ChildKind::Visualizzazione:
+        return frmVisualizzazione;
+    case ChildKind::Richiamo:
         break;
     }
-    return frmVisualizzazione;
+    return frmRichiamo;
 }
 
 void registerChildWindow(ChildKind kind, ChildFactory factory) {

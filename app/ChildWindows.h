@@ -27,7 +27,8 @@ enum class ChildKind {
     Fornitori,
     Partite,
     Posizioni,
-    Visualizzazione
+    Visualizzazione,
+    Richiamo
 };
 
 // What a child window shows in the main window's panels while it is the
@@ -49,6 +50,7 @@ extern QPointer<QWidget> frmFornitori;
 extern QPointer<QWidget> frmPartite;
 extern QPointer<QWidget> frmPosizioni;
 extern QPointer<QWidget> frmVisualizzazione;
+extern QPointer<QWidget> frmRichiamo;
 
 QPointer<QWidget>& childReference(ChildKind kind);
 

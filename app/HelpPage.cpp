@@ -45,6 +45,7 @@ La scelta viene ricordata alla chiusura del programma.</p>
 <tr><td>Archivi</td><td>Partite</td><td>Partite dell'azienda e dell'anno di lavoro</td></tr>
 <tr><td>Archivi</td><td>Posizioni</td><td>Archivio Posizioni Partite</td></tr>
 <tr><td>Funzioni</td><td>Tracciabilità</td><td>Componenti e utilizzi di una partita</td></tr>
+<tr><td>Funzioni</td><td>Richiamo</td><td>Tutta la catena di una partita, i clienti da contattare, il blocco delle giacenze</td></tr>
 <tr><td>Strumenti</td><td>Azienda / Anno</td><td>Selezione dell'azienda e dell'anno di lavoro</td></tr>
 </table>
 <p>Ogni finestra si apre una sola volta: cliccando di nuovo la sua voce torna in primo piano.</p>

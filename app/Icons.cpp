@@ -178,6 +178,25 @@ void paintLens(QPainter& p) {
     p.drawLine(QPointF(23.5, 16.5), QPointF(29, 22));
 }
 
+// A lot of goods under a warning sign: the lot called back.
+void paintRecall(QPainter& p) {
+    p.save();
+    p.translate(-3, 3);
+    paintCrate(p);
+    p.restore();
+    QPainterPath sign;
+    sign.moveTo(22, 2.5);
+    sign.lineTo(30.5, 17.5);
+    sign.lineTo(13.5, 17.5);
+    sign.closeSubpath();
+    p.setPen(QPen(QColor(150, 20, 20), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(235, 60, 40));
+    p.drawPath(sign);
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(22, 7.5), QPointF(22, 12));
+    p.drawPoint(QPointF(22, 15));
+}
+
 void paintCalendar(QPainter& p) {
     p.setPen(QPen(kOutline, 1));
     p.setBrush(Qt::white);
@@ -231,6 +250,9 @@ QIcon posizioni() {
 }
 QIcon tracciabilita() {
     return icon(paintLens);
+}
+QIcon richiamo() {
+    return icon(paintRecall);
 }
 QIcon aziendaAnno() {
     return icon(paintCalendar);

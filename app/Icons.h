@@ -20,6 +20,7 @@ QIcon fornitori();     // a supplier's lorry
 QIcon partite();       // a lot of goods
 QIcon posizioni();     // storage shelves
 QIcon tracciabilita(); // a lens over a chain
+QIcon richiamo();      // a lot under a warning sign
 QIcon aziendaAnno();   // a calendar page
 QIcon application();   // the window icon
 

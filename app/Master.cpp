@@ -60,6 +60,7 @@ const NavigationItem kNavigation[] = {
     {"Archivi", "Partite", ChildKind::Partite},
     {"Archivi", "Posizioni", ChildKind::Posizioni},
     {"Funzioni", "Tracciabilità", ChildKind::Visualizzazione},
+    {"Funzioni", "Richiamo", ChildKind::Richiamo},
 };
 
 // Sets a flag for the length of a scope, whatever way the scope is left.
@@ -262,6 +263,7 @@ void TfrmMaster::buildNavigation() {
     Outlook->addItem(archivi, QStringLiteral("Posizioni"), icons::posizioni());
     const int funzioni = Outlook->addGroup(QStringLiteral("Funzioni"));
     Outlook->addItem(funzioni, QStringLiteral("Tracciabilità"), icons::tracciabilita());
+    Outlook->addItem(funzioni, QStringLiteral("Richiamo"), icons::richiamo());
     const int strumenti = Outlook->addGroup(QStringLiteral("Strumenti"));
     Outlook->addItem(strumenti, QStringLiteral("Azienda / Anno"), icons::aziendaAnno());
     Outlook->setOpenGroup(archivi);

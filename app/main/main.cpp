@@ -8,6 +8,7 @@
 #include "data/Format.h"
 #include "lots/Lots.h"
 #include "printing/CustPreview.h"
+#include "recall/Richiamo.h"
 #include "registries/Registries.h"
 #include "traceability/Traceability.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     registries::registerWindows();
     lots::registerWindows();
     traceability::registerWindows();
+    recall::registerWindows();
     // Every report is shown in the program's own preview.
     app::TfrmMaster::setPreviewInstaller([](app::TfrmMaster*) { printing::installCustPreview(); });
 

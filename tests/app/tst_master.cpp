@@ -108,7 +108,7 @@ private slots:
     }
 
     void cleanup() {
-        for (int k = 0; k <= int(app::ChildKind::Visualizzazione); ++k)
+        for (int k = 0; k <= int(app::ChildKind::Richiamo); ++k)
             app::registerChildWindow(app::ChildKind(k), nullptr);
         delete app::frmAbout;
     }
@@ -434,7 +434,7 @@ private slots:
         QCOMPARE(bar->openGroupCaption(), QStringLiteral("Archivi"));
         QCOMPARE(bar->itemCaptions(0), (QStringList{"Aziende", "Clienti", "Descrizioni",
                                                     "Fornitori", "Partite", "Posizioni"}));
-        QCOMPARE(bar->itemCaptions(1), QStringList{QStringLiteral("Tracciabilità")});
+        QCOMPARE(bar->itemCaptions(1), (QStringList{"Tracciabilità", "Richiamo"}));
         QCOMPARE(bar->itemCaptions(2), QStringList{QStringLiteral("Azienda / Anno")});
 
         // "Aiuto" opens the program's own help page, listing the windows.

@@ -13,8 +13,8 @@
 namespace regtest {
 
 namespace {
-const char* kItems[] = {"Aziende", "Clienti",   "Descrizioni",  "Fornitori",
-                        "Partite", "Posizioni", "Tracciabilità"};
+const char* kItems[] = {"Aziende", "Clienti",   "Descrizioni",   "Fornitori",
+                        "Partite", "Posizioni", "Tracciabilità", "Richiamo"};
 }
 
 void flushDeletes() {

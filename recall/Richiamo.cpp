@@ -1,0 +1,594 @@
+#include "Richiamo.h"
+
+#include "StampaRichiamo.h"
+
+#include "app/Master.h"
+#include "controls/MessageBox.h"
+#include "data/Format.h"
+#include "lookups/Zoom.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace recall {
+
+namespace {
+
+// The value of a picker's line "NAME=VALUE".
+QString lineValue(const QStringList& mapping, const QString& name) {
+    for (const QString& line : mapping)
+        if (line.section(QLatin1Char('='), 0, 0) == name)
+            return line.section(QLatin1Char('='), 1);
+    return lookups::kEmptyMarker;
+}
+
+QTreeWidget* makeTree(const QStringList& headers, QWidget* parent, bool rootDecorated) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setHeaderLabels(headers);
+    tree->setRootIsDecorated(rootDecorated);
+    tree->setUniformRowHeights(true);
+    tree->setAlternatingRowColors(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->header()->setStretchLastSection(false);
+    return tree;
+}
+
+// Quantities read right-aligned, as on paper.
+void alignRight(QTreeWidgetItem* item, std::initializer_list<int> columns) {
+    for (int c : columns)
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString documento(const QString& number, const QDate& date) {
+    if (number.isEmpty() && !date.isValid())
+        return {};
+    if (!date.isValid())
+        return number;
+    if (number.isEmpty())
+        return data::formatDate(date);
+    return QStringLiteral("%1 del %2").arg(number, data::formatDate(date));
+}
+
+void fitColumns(QTreeWidget* tree) {
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        tree->resizeColumnToContents(c);
+        // A long description or address does not push the figures out of
+        // sight: it is cut, and whole in its tooltip.
+        tree->setColumnWidth(c, qMin(tree->columnWidth(c), 260));
+    }
+}
+
+} // namespace
+
+TfrmRichiamo::TfrmRichiamo(app::TfrmMaster* owner) : QWidget(nullptr), m_master(owner) {
+    setObjectName(QStringLiteral("frmRichiamo"));
+    setWindowTitle(panelCaption());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(760, 480);
+    resize(1080, 640);
+    buildLayout();
+    svuota();
+    if (m_master && !m_master->Conn.isOpen())
+        m_master->ApriArchivio();
+}
+
+TfrmRichiamo::~TfrmRichiamo() = default;
+
+QString TfrmRichiamo::panelCaption() const {
+    return QStringLiteral("Richiamo partita");
+}
+
+QString TfrmRichiamo::panelKeyHint() const {
+    return QStringLiteral("… o doppio clic su Partita : Scegli la partita da richiamare");
+}
+
+void TfrmRichiamo::buildLayout() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(6);
+
+    // The lot, the answer's time and the commands on one line.
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Partita"), this));
+    ePartita = new QLineEdit(this);
+    ePartita->setObjectName(QStringLiteral("ePartita"));
+    ePartita->setReadOnly(true);
+    ePartita->setMinimumWidth(220);
+    ePartita->setPlaceholderText(QStringLiteral("Scegliere la partita con …"));
+    ePartita->installEventFilter(this);
+    top->addWidget(ePartita);
+    btnPartita = new QToolButton(this);
+    btnPartita->setObjectName(QStringLiteral("btnPartita"));
+    btnPartita->setText(QStringLiteral("…"));
+    btnPartita->setToolTip(QStringLiteral("Scegli la partita da richiamare"));
+    connect(btnPartita, &QToolButton::clicked, this, &TfrmRichiamo::ePartitaButtonClick);
+    top->addWidget(btnPartita);
+    lblPartita = new QLabel(this);
+    lblPartita->setObjectName(QStringLiteral("lblPartita"));
+    lblPartita->setTextFormat(Qt::PlainText);
+    top->addWidget(lblPartita, 1);
+    lblRisposta = new QLabel(this);
+    lblRisposta->setObjectName(QStringLiteral("lblRisposta"));
+    top->addWidget(lblRisposta);
+    column->addLayout(top);
+
+    auto* commands = new QHBoxLayout;
+    auto button = [&](const QString& caption, const QString& name, const QString& tip,
+                      void (TfrmRichiamo::*slot)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, slot);
+        commands->addWidget(b);
+        return b;
+    };
+    btnBlocca = button(QStringLiteral("Blocca partite"), QStringLiteral("btnBlocca"),
+                       QStringLiteral("Blocca la partita scelta e ogni partita ottenuta da essa "
+                                      "che ha ancora giacenza"),
+                       &TfrmRichiamo::BloccaClick);
+    btnSblocca = button(QStringLiteral("Sblocca partita"), QStringLiteral("btnSblocca"),
+                        QStringLiteral("Toglie il blocco dalla sola partita scelta"),
+                        &TfrmRichiamo::SbloccaClick);
+    commands->addStretch(1);
+    btnStampa = button(QStringLiteral("Stampa"), QStringLiteral("btnStampa"),
+                       QStringLiteral("Anteprima del verbale di richiamo, da stampare o salvare "
+                                      "in PDF"),
+                       &TfrmRichiamo::StampaClick);
+    btnEsporta = button(QStringLiteral("Esporta CSV"), QStringLiteral("btnEsporta"),
+                        QStringLiteral("Salva i clienti da contattare e le quantità in un file "
+                                       "CSV"),
+                        &TfrmRichiamo::EsportaCsvClick);
+    column->addLayout(commands);
+
+    gbBilancio = new QGroupBox(QStringLiteral("Bilancio di massa della partita"), this);
+    gbBilancio->setObjectName(QStringLiteral("gbBilancio"));
+    auto* grid = new QGridLayout(gbBilancio);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(2);
+    const QStringList captions = {QStringLiteral("Iniziale"),    QStringLiteral("="),
+                                  QStringLiteral("Trasformata"), QStringLiteral("+"),
+                                  QStringLiteral("Venduta"),     QStringLiteral("+"),
+                                  QStringLiteral("Scartata"),    QStringLiteral("+"),
+                                  QStringLiteral("Rimasta"),     QString(),
+                                  QStringLiteral("Differenza")};
+    QList<QLabel**> values = {&lblIniziale, nullptr, &lblTrasformata, nullptr,
+                              &lblVenduta,  nullptr, &lblScartata,    nullptr,
+                              &lblRimasta,  nullptr, &lblDifferenza};
+    const QStringList names = {"lblIniziale", "", "lblTrasformata", "", "lblVenduta",   "",
+                               "lblScartata", "", "lblRimasta",     "", "lblDifferenza"};
+    for (int i = 0; i < captions.size(); ++i) {
+        if (!values[i]) {
+            auto* sign = new QLabel(captions[i], gbBilancio);
+            sign->setAlignment(Qt::AlignCenter);
+            grid->addWidget(sign, 1, i);
+            continue;
+        }
+        grid->addWidget(new QLabel(captions[i], gbBilancio), 0, i, Qt::AlignRight);
+        auto* v = new QLabel(gbBilancio);
+        v->setObjectName(names[i]);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f = v->font();
+        f.setBold(true);
+        v->setFont(f);
+        v->setMinimumWidth(80);
+        grid->addWidget(v, 1, i);
+        *values[i] = v;
+    }
+    grid->setColumnStretch(captions.size(), 1);
+    column->addWidget(gbBilancio);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setChildrenCollapsible(false);
+    tabAlberi = new QTabWidget(m_splitter);
+    tabAlberi->setObjectName(QStringLiteral("tabAlberi"));
+    using namespace colonne;
+    tvValle = makeTree(
+        {QStringLiteral("Lotto"), QStringLiteral("Data"), QStringLiteral("Operazione"),
+         QStringLiteral("Quantità"), QStringLiteral("U.M."), QStringLiteral("Quota partita"),
+         QStringLiteral("Cliente"), QStringLiteral("Documento"), QStringLiteral("Descrizione")},
+        tabAlberi, true);
+    tvValle->setObjectName(QStringLiteral("tvValle"));
+    tvValle->headerItem()->setToolTip(vQuota, regolaRipartizione());
+    tvValle->headerItem()->setToolTip(
+        vQuantita, QStringLiteral("Quanto la riga ha preso dalla partita sopra di essa"));
+    tvMonte =
+        makeTree({QStringLiteral("Lotto"), QStringLiteral("Data"), QStringLiteral("Operazione"),
+                  QStringLiteral("Quantità presa"), QStringLiteral("U.M."),
+                  QStringLiteral("Fornitore"), QStringLiteral("Descrizione")},
+                 tabAlberi, true);
+    tvMonte->setObjectName(QStringLiteral("tvMonte"));
+    tvMonte->headerItem()->setToolTip(mPresa,
+                                      QStringLiteral("Quanto la partita sopra ha preso da questa"));
+    tabAlberi->addTab(tvValle, QStringLiteral("A valle: utilizzi, vendite, scarti"));
+    tabAlberi->addTab(tvMonte, QStringLiteral("A monte: da che cosa è fatta"));
+
+    auto* lower = new QWidget(m_splitter);
+    auto* lowerColumn = new QVBoxLayout(lower);
+    lowerColumn->setContentsMargins(0, 0, 0, 0);
+    tabElenchi = new QTabWidget(lower);
+    tabElenchi->setObjectName(QStringLiteral("tabElenchi"));
+    lvClienti = makeTree(
+        {QStringLiteral("Cliente"), QStringLiteral("Quantità venduta"), QStringLiteral("U.M."),
+         QStringLiteral("Quota partita"), QStringLiteral("Telefoni"), QStringLiteral("E-mail"),
+         QStringLiteral("Documento"), QStringLiteral("Data doc."), QStringLiteral("Lotto venduto")},
+        tabElenchi, false);
+    lvClienti->setObjectName(QStringLiteral("lvClienti"));
+    lvClienti->headerItem()->setToolTip(cQuota, regolaRipartizione());
+    lvGiacenze = makeTree({QStringLiteral("Lotto"), QStringLiteral("Rimasta"),
+                           QStringLiteral("U.M."), QStringLiteral("Quota partita"),
+                           QStringLiteral("Posizione"), QStringLiteral("Scadenza"),
+                           QStringLiteral("Bloccata"), QStringLiteral("Descrizione")},
+                          tabElenchi, false);
+    lvGiacenze->setObjectName(QStringLiteral("lvGiacenze"));
+    lvGiacenze->headerItem()->setToolTip(gQuota, regolaRipartizione());
+    tabElenchi->addTab(lvClienti, QStringLiteral("Clienti da contattare"));
+    tabElenchi->addTab(lvGiacenze, QStringLiteral("Ancora in giacenza"));
+    lowerColumn->addWidget(tabElenchi, 1);
+    lblRegola = new QLabel(regolaRipartizione(), lower);
+    lblRegola->setObjectName(QStringLiteral("lblRegola"));
+    lblRegola->setWordWrap(true);
+    QFont small = lblRegola->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    lblRegola->setFont(small);
+    lowerColumn->addWidget(lblRegola);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+    column->addWidget(m_splitter, 1);
+}
+
+bool TfrmRichiamo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ePartita && event->type() == QEvent::MouseButtonDblClick) {
+        ePartitaButtonClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmRichiamo::ePartitaButtonClick() {
+    QStringList mapping = {QStringLiteral("C_AZIENDA=C_AZIENDA"),
+                           QStringLiteral("ANNO=ANNO"),
+                           QStringLiteral("CODICE=CODICE"),
+                           QStringLiteral("DATA=DATA"),
+                           QStringLiteral("LOTTO=LOTTO"),
+                           QStringLiteral("DESCRIZIONE=DESCRIZIONE"),
+                           QStringLiteral("QUANTITA=QUANTITARIMASTA"),
+                           QStringLiteral("AUTOPRODOTTO=AUTOPRODOTTO"),
+                           QStringLiteral("C_PADRE=CODICE")};
+    {
+        auto picker = std::make_unique<lookups::TfrmZoom>();
+        picker->Seleziona(QStringLiteral("PT"), mapping);
+    }
+    activateWindow();
+    const QString company = lineValue(mapping, QStringLiteral("C_AZIENDA"));
+    if (company == lookups::kEmptyMarker)
+        return;
+    bool ok[3] = {false, false, false};
+    const qint64 c = company.toLongLong(&ok[0]);
+    const qint64 y = lineValue(mapping, QStringLiteral("ANNO")).toLongLong(&ok[1]);
+    const qint64 code = lineValue(mapping, QStringLiteral("CODICE")).toLongLong(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2])
+        return;
+    if (!mostraPartita(c, y, code))
+        controls::messageBox(QStringLiteral("La partita scelta non si trova più nell'archivio"),
+                             controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+}
+
+bool TfrmRichiamo::mostraPartita(qint64 company, qint64 year, qint64 code) {
+    if (!m_master || !m_master->Conn.isOpen())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_result = richiamaPartita(m_master->Conn, company, year, code);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        m_result = RecallResult();
+        svuota();
+        erroreArchivio(QStringLiteral("Impossibile leggere il richiamo della partita"), e);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    m_company = company;
+    m_year = year;
+    m_code = code;
+    if (!m_result.found) {
+        svuota();
+        return false;
+    }
+    mostra();
+    return true;
+}
+
+bool TfrmRichiamo::rileggi() {
+    if (!m_result.found)
+        return false;
+    return mostraPartita(m_company, m_year, m_code);
+}
+
+void TfrmRichiamo::erroreArchivio(const QString& what, const std::exception& e) {
+    QString detail = QString::fromUtf8(e.what());
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) {
+        detail = dbError->text();
+        if (dbError->isLockConflict())
+            detail = QStringLiteral("Un'altra postazione sta modificando una delle partite: "
+                                    "riprovare tra qualche istante.");
+    }
+    controls::messageBox(what + QStringLiteral(":\n") + detail, controls::MessageIcon::Error,
+                         controls::MessageButtons::Ok, this);
+}
+
+void TfrmRichiamo::svuota() {
+    if (!m_result.found)
+        m_result = RecallResult();
+    ePartita->clear();
+    lblPartita->clear();
+    lblRisposta->clear();
+    for (QLabel* l :
+         {lblIniziale, lblTrasformata, lblVenduta, lblScartata, lblRimasta, lblDifferenza})
+        l->clear();
+    lblDifferenza->setStyleSheet(QString());
+    for (QTreeWidget* t : {tvValle, tvMonte, lvClienti, lvGiacenze})
+        t->clear();
+    for (QPushButton* b : {btnBlocca, btnSblocca, btnStampa, btnEsporta})
+        b->setEnabled(false);
+    tabElenchi->setTabText(0, QStringLiteral("Clienti da contattare"));
+    tabElenchi->setTabText(1, QStringLiteral("Ancora in giacenza"));
+}
+
+void TfrmRichiamo::mostra() {
+    using namespace colonne;
+    const RecallResult& r = m_result;
+    const RecallNode& root = r.downstream.front();
+    auto q = [](const db::Decimal& d) { return data::formatQuantity(d); };
+
+    ePartita->setText(root.lot.isEmpty() ? root.description : root.lot);
+    ePartita->setCursorPosition(0);
+    QString info = QStringLiteral("%1 · %2 del %3 · %4 %5")
+                       .arg(root.description, nomeOperazione(root.operation),
+                            data::formatDate(root.date), q(root.quantity), root.unit);
+    if (root.blocked)
+        info += QStringLiteral(" · BLOCCATA");
+    lblPartita->setText(info);
+    lblRisposta->setText(testoRisposta(r.elapsedMicroseconds));
+
+    const MassBalance& b = r.balance;
+    lblIniziale->setText(q(b.initial));
+    lblTrasformata->setText(q(b.transformed));
+    lblVenduta->setText(q(b.sold));
+    lblScartata->setText(q(b.scrapped));
+    lblRimasta->setText(q(b.remaining));
+    lblDifferenza->setText(q(b.difference));
+    const bool off = !(b.difference == db::Decimal());
+    lblDifferenza->setStyleSheet(off ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
+    lblDifferenza->setToolTip(off ? QStringLiteral("Il bilancio non torna: la quantità iniziale "
+                                                   "non è la somma delle altre")
+                                  : QStringLiteral("Il bilancio torna"));
+
+    // The share is a quantity of the chosen lot, in its unit.
+    const QString quota = root.unit.isEmpty() ? QStringLiteral("Quota partita")
+                                              : QStringLiteral("Quota partita (%1)").arg(root.unit);
+    tvValle->headerItem()->setText(vQuota, quota);
+    lvClienti->headerItem()->setText(cQuota, quota);
+    lvGiacenze->headerItem()->setText(gQuota, quota);
+
+    tvValle->setUpdatesEnabled(false);
+    tvValle->clear();
+    std::vector<QTreeWidgetItem*> items(r.downstream.size(), nullptr);
+    for (size_t i = 0; i < r.downstream.size(); ++i) {
+        const RecallNode& n = r.downstream[i];
+        auto* item = n.parent < 0 ? new QTreeWidgetItem(tvValle)
+                                  : new QTreeWidgetItem(items[size_t(n.parent)]);
+        items[i] = item;
+        item->setText(vLotto, n.lot);
+        item->setText(vData, data::formatDate(n.date));
+        item->setText(vOperazione, nomeOperazione(n.operation));
+        item->setText(vQuantita, q(n.parent < 0 ? n.quantity : n.taken));
+        item->setText(vUnita, n.unit);
+        item->setText(vQuota, n.carried.toString(2));
+        item->setText(vCliente, controparte(n));
+        item->setText(vDocumento, documento(n.documentNumber, n.documentDate));
+        item->setText(vDescrizione, n.description);
+        item->setToolTip(vDescrizione, n.description);
+        alignRight(item, {vQuantita, vQuota});
+        if (n.blocked) {
+            // Bold, not red: red is what the windows use for a row being
+            // deleted.
+            QFont bold = item->font(vLotto);
+            bold.setBold(true);
+            item->setFont(vLotto, bold);
+            item->setToolTip(vLotto, QStringLiteral("Partita bloccata"));
+        }
+    }
+    tvValle->expandAll();
+    fitColumns(tvValle);
+    tvValle->setUpdatesEnabled(true);
+
+    tvMonte->setUpdatesEnabled(false);
+    tvMonte->clear();
+    items.assign(r.upstream.size(), nullptr);
+    for (size_t i = 0; i < r.upstream.size(); ++i) {
+        const RecallNode& n = r.upstream[i];
+        auto* item = n.parent < 0 ? new QTreeWidgetItem(tvMonte)
+                                  : new QTreeWidgetItem(items[size_t(n.parent)]);
+        items[i] = item;
+        item->setText(mLotto, n.lot);
+        item->setText(mData, data::formatDate(n.date));
+        item->setText(mOperazione, nomeOperazione(n.operation));
+        item->setText(mPresa, n.parent < 0 ? QString() : q(n.taken));
+        item->setText(mUnita, n.unit);
+        item->setText(mFornitore, controparte(n));
+        item->setText(mDescrizione, n.description);
+        item->setToolTip(mDescrizione, n.description);
+        alignRight(item, {mPresa});
+    }
+    tvMonte->expandAll();
+    fitColumns(tvMonte);
+    tvMonte->setUpdatesEnabled(true);
+
+    lvClienti->clear();
+    int sales = 0;
+    for (const Delivery& d : r.deliveries) {
+        if (d.scrap)
+            continue;
+        ++sales;
+        auto* item = new QTreeWidgetItem(lvClienti);
+        item->setText(cCliente, d.customer);
+        item->setText(cVenduta, q(d.quantity));
+        item->setText(cUnita, d.unit);
+        item->setText(cQuota, d.carried.toString(2));
+        item->setText(cTelefoni, telefoni(d));
+        item->setText(cEmail, d.email);
+        item->setText(cDocumento, d.documentNumber);
+        item->setText(cDataDocumento, data::formatDate(d.documentDate));
+        item->setText(cLotto, d.lot);
+        alignRight(item, {cVenduta, cQuota});
+    }
+    fitColumns(lvClienti);
+
+    lvGiacenze->clear();
+    for (const StockItem& s : r.stock) {
+        auto* item = new QTreeWidgetItem(lvGiacenze);
+        item->setText(gLotto, s.lot);
+        item->setText(gRimasta, q(s.remaining));
+        item->setText(gUnita, s.unit);
+        item->setText(gQuota, s.carried.toString(2));
+        item->setText(gPosizione, s.position);
+        item->setText(gScadenza, data::formatDate(s.expiry));
+        item->setText(gBloccata, s.blocked ? QStringLiteral("Sì") : QStringLiteral("No"));
+        item->setText(gDescrizione, s.description);
+        alignRight(item, {gRimasta, gQuota});
+    }
+    fitColumns(lvGiacenze);
+    tabElenchi->setTabText(0, QStringLiteral("Clienti da contattare (%1)").arg(sales));
+    tabElenchi->setTabText(1, QStringLiteral("Ancora in giacenza (%1)").arg(r.stock.size()));
+
+    btnBlocca->setEnabled(true);
+    btnSblocca->setEnabled(root.blocked);
+    btnStampa->setEnabled(true);
+    btnEsporta->setEnabled(true);
+}
+
+void TfrmRichiamo::BloccaClick() {
+    if (!m_result.found || !m_master)
+        return;
+    const QString lot = m_result.downstream.front().lot;
+    if (controls::messageBox(
+            QStringLiteral("Bloccare la partita %1 e tutte le partite ottenute da essa che hanno "
+                           "ancora giacenza?\nLe partite bloccate non potranno essere vendute, "
+                           "scartate né usate in trasformazioni.")
+                .arg(lot),
+            controls::MessageIcon::Question, controls::MessageButtons::YesNo,
+            this) != controls::MessageResult::Yes)
+        return;
+    int blocked = 0;
+    try {
+        blocked = bloccaPartite(m_master->Conn, m_company, m_year, m_code);
+    } catch (const std::exception& e) {
+        erroreArchivio(QStringLiteral("Blocco non riuscito, nessuna partita è stata bloccata"), e);
+        return;
+    }
+    rileggi();
+    controls::messageBox(
+        blocked == 0   ? QStringLiteral("Nessuna partita da bloccare: erano già tutte "
+                                          "bloccate")
+        : blocked == 1 ? QStringLiteral("È stata bloccata 1 partita")
+                       : QStringLiteral("Sono state bloccate %1 partite").arg(blocked),
+        controls::MessageIcon::Information, controls::MessageButtons::Ok, this);
+    activateWindow();
+}
+
+void TfrmRichiamo::SbloccaClick() {
+    if (!m_result.found || !m_master)
+        return;
+    const QString lot = m_result.downstream.front().lot;
+    if (controls::messageBox(QStringLiteral("Sbloccare la partita %1?\nTornerà a poter essere "
+                                            "venduta, scartata e usata in trasformazioni; le "
+                                            "partite ottenute da essa restano come sono.")
+                                 .arg(lot),
+                             controls::MessageIcon::Question, controls::MessageButtons::YesNo,
+                             this) != controls::MessageResult::Yes)
+        return;
+    bool was = false;
+    try {
+        was = sbloccaPartita(m_master->Conn, m_company, m_year, m_code);
+    } catch (const std::exception& e) {
+        erroreArchivio(QStringLiteral("Sblocco non riuscito"), e);
+        return;
+    }
+    rileggi();
+    if (!was)
+        controls::messageBox(QStringLiteral("La partita %1 non era bloccata").arg(lot),
+                             controls::MessageIcon::Information, controls::MessageButtons::Ok,
+                             this);
+    activateWindow();
+}
+
+void TfrmRichiamo::StampaClick() {
+    if (!m_result.found || !m_master)
+        return;
+    try {
+        stampaRichiamo(m_master->Conn, m_company, m_result);
+    } catch (const std::exception& e) {
+        erroreArchivio(QStringLiteral("Stampa non riuscita"), e);
+    }
+    activateWindow();
+}
+
+void TfrmRichiamo::EsportaCsvClick() {
+    if (!m_result.found)
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder).filePath(nomeFileCsv(m_result.downstream.front().lot));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Esporta i clienti da contattare"), suggested,
+        QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
+    activateWindow();
+    if (path.isEmpty())
+        return;
+    if (salvaCsv(path))
+        controls::messageBox(QStringLiteral("Clienti da contattare salvati in %1")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             controls::MessageIcon::Information, controls::MessageButtons::Ok,
+                             this);
+    activateWindow();
+}
+
+bool TfrmRichiamo::salvaCsv(const QString& path) {
+    QSaveFile file(path);
+    // The byte-order mark lets spreadsheets read the accented letters as
+    // UTF-8.
+    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + testoCsvClienti(m_result).toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
+        controls::messageBox(QStringLiteral("Impossibile scrivere il file %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(path), file.errorString()),
+                             controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
+        return false;
+    }
+    return true;
+}
+
+void registerWindows() {
+    app::registerChildWindow(app::ChildKind::Richiamo, [](app::TfrmMaster* owner) {
+        return static_cast<QWidget*>(new TfrmRichiamo(owner));
+    });
+}
+
+} // namespace recall

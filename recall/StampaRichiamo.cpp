@@ -1,0 +1,393 @@
+#include "StampaRichiamo.h"
+
+#include "data/Format.h"
+#include "db/Database.h"
+#include "printing/SchedaComune.h"
+#include "report/Cursor.h"
+#include "report/Preview.h"
+#include "report/Report.h"
+
+#include <memory>
+
+namespace recall {
+
+namespace {
+
+QString quantita(const db::Decimal& d) {
+    return data::formatQuantity(d);
+}
+
+QString csvField(const QString& text) {
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csvDate(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString documento(const QString& number, const QDate& date) {
+    if (number.isEmpty() && !date.isValid())
+        return {};
+    if (!date.isValid())
+        return number;
+    if (number.isEmpty())
+        return data::formatDate(date);
+    return QStringLiteral("%1 del %2").arg(number, data::formatDate(date));
+}
+
+// The lot code indented by its depth, so the printed rows read as a tree.
+QString indented(const RecallNode& n) {
+    return QString(n.level * 2, u' ') + (n.lot.isEmpty() ? QStringLiteral("-") : n.lot);
+}
+
+// Column layout of one printed list: caption, column, x, width, right-aligned.
+struct Column {
+    QString caption;
+    const char* name;
+    int x;
+    int width;
+    bool right = false;
+};
+
+class RecordReport {
+public:
+    RecordReport() {
+        using namespace report;
+        m_report.marginMm = 10;
+        m_report.font = reportFont(QStringLiteral("Courier New"), 8);
+        m_report.title = QStringLiteral("Quarzola - Richiamo partita");
+        Band& title = m_report.addBand(BandKind::Title, 99, true);
+        m_heading = printing::addSheetHeading(m_report, title, QStringLiteral("Richiamo partita"));
+        m_lot = &m_report.addBand(BandKind::Detail, 124, true);
+        buildLot(*m_lot);
+    }
+
+    // A list: its heading band and its rows band, fed by `rows`.
+    void addList(const QString& caption, const QList<Column>& columns, report::TableCursor* rows) {
+        using namespace report;
+        Band& head = m_report.addBand(BandKind::SubHeader, 40, false);
+        Control title = m_report.label(caption, QPoint(2, 6));
+        title.font = reportFont(QStringLiteral("Arial"), 10, true);
+        head.add(title);
+        for (const Column& c : columns) {
+            Control l = m_report.label(c.caption, QPoint(c.x, 24));
+            if (c.right) {
+                l.autoSize = false;
+                l.rect.setWidth(c.width);
+                l.alignment = Qt::AlignRight;
+            }
+            head.add(l);
+        }
+        Band& body = m_report.addBand(BandKind::SubDetail, 14, false);
+        for (const Column& c : columns) {
+            Control f = m_report.field(QString::fromLatin1(c.name), QRect(c.x, 1, c.width, 0));
+            if (c.right)
+                f.alignment = Qt::AlignRight;
+            else
+                printing::growDownwards(f);
+            body.add(f);
+        }
+        body.cursor = rows;
+    }
+
+    void show(const printing::CompanyHeading& company, report::TableCursor* lot) {
+        m_heading.lblRagSociale->text = company.name;
+        m_heading.MemoDati->text = company.lines;
+        using namespace report;
+        Band& rule = m_report.addBand(BandKind::Summary, 44);
+        Control text = m_report.label(regolaRipartizione(), QPoint(2, 8));
+        text.autoSize = false;
+        text.wordWrap = true;
+        text.rect.setSize(QSize(712, 0));
+        text.font = reportFont(QStringLiteral("Arial"), 7);
+        rule.add(text);
+        Band& footer = m_report.addBand(BandKind::PageFooter, 32);
+        printing::addSheetFooter(m_report, footer)->text =
+            QStringLiteral("Quarzola - Richiamo partita");
+        m_report.cursor = lot;
+        QString error;
+        report::previewModal(m_report, &error);
+        m_report.cursor = nullptr;
+    }
+
+private:
+    void buildLot(report::Band& band) {
+        using namespace report;
+        auto caption = [&](const QString& text, int x, int y) {
+            band.add(m_report.label(text, QPoint(x, y)));
+        };
+        auto value = [&](const char* column, int x, int y, int width, bool right = false) {
+            Control c = printing::boldField(m_report, QString::fromLatin1(column), QPoint(x, y),
+                                            width, right ? Qt::AlignRight : Qt::AlignLeft);
+            if (!right)
+                printing::cutToWidth(c);
+            band.add(c);
+        };
+        caption(QStringLiteral("Partita"), 8, 6);
+        value("LOTTO", 104, 6, 200);
+        caption(QStringLiteral("Data"), 320, 6);
+        value("DATA", 368, 6, 90);
+        caption(QStringLiteral("Operazione"), 470, 6);
+        value("OPERAZIONE", 548, 6, 160);
+        caption(QStringLiteral("Descrizione"), 8, 22);
+        value("DESCRIZIONE", 104, 22, 400);
+        caption(QStringLiteral("Stato"), 520, 22);
+        value("STATO", 568, 22, 140);
+
+        Control head = m_report.label(QStringLiteral("Bilancio di massa"), QPoint(8, 44));
+        head.font = reportFont(QStringLiteral("Arial"), 10, true);
+        band.add(head);
+        const QList<QPair<QString, const char*>> figures = {
+            {QStringLiteral("Iniziale"), "INIZIALE"},
+            {QStringLiteral("Trasformata"), "TRASFORMATA"},
+            {QStringLiteral("Venduta"), "VENDUTA"},
+            {QStringLiteral("Scartata"), "SCARTATA"},
+            {QStringLiteral("Rimasta"), "RIMASTA"},
+            {QStringLiteral("Differenza"), "DIFFERENZA"}};
+        int x = 8;
+        for (const auto& [text, column] : figures) {
+            Control l = m_report.label(text, QPoint(x, 62));
+            l.autoSize = false;
+            l.rect.setWidth(100);
+            l.alignment = Qt::AlignRight;
+            band.add(l);
+            value(column, x, 78, 100, true);
+            x += 118;
+        }
+        caption(QStringLiteral("Unità di misura"), 8, 100);
+        value("UNITA", 120, 100, 60);
+        value("ESITO", 190, 100, 300);
+        value("RISPOSTA", 508, 100, 200, true);
+    }
+
+    report::Report m_report;
+    printing::SheetHeading m_heading;
+    report::Band* m_lot = nullptr;
+};
+
+// Rows of a list, with one row saying "nothing" when there are none, so an
+// empty list is not taken for a list that was left out.
+std::unique_ptr<report::TableCursor> cursorOf(const QStringList& columns, QList<QVariantList> rows,
+                                              const QString& none) {
+    if (rows.isEmpty()) {
+        QVariantList only(columns.size());
+        only[0] = none;
+        rows << only;
+    }
+    return std::make_unique<report::TableCursor>(columns, rows);
+}
+
+} // namespace
+
+QString regolaRipartizione() {
+    return QStringLiteral(
+        "Quota = quantità della partita richiamata contenuta in ogni riga, nell'unità di misura "
+        "della partita. Una trasformazione che ha usato u della partita ed è partita con una "
+        "quantità iniziale Q ne trasferisce u/Q per ogni unità che cede; lungo una catena le "
+        "frazioni si moltiplicano, e da più strade si sommano. I totali sono calcolati esatti e "
+        "arrotondati a due decimali solo per mostrarli.");
+}
+
+QString nomeOperazione(const QString& code) {
+    if (code == QLatin1String("01"))
+        return QStringLiteral("Acquisto");
+    if (code == QLatin1String("02"))
+        return QStringLiteral("Raccolta");
+    if (code == QLatin1String("03"))
+        return QStringLiteral("Trasformazione");
+    if (code == QLatin1String("04"))
+        return QStringLiteral("Vendita");
+    if (code == QLatin1String("05"))
+        return QStringLiteral("Scarto");
+    return code;
+}
+
+QString controparte(const RecallNode& n) {
+    return n.partyCode == 0 ? QString() : n.party;
+}
+
+QString telefoni(const Delivery& d) {
+    QStringList out;
+    for (const QString& p : {d.phone1, d.phone2, d.phone3})
+        if (!p.trimmed().isEmpty())
+            out << p.trimmed();
+    return out.join(QStringLiteral(" - "));
+}
+
+QString testoRisposta(qint64 elapsedMicroseconds) {
+    const qint64 hundredths = qMax<qint64>(1, (elapsedMicroseconds + 5000) / 10000);
+    return QStringLiteral("Risposta in %1 s")
+        .arg(db::Decimal(hundredths, 2).toString(QLatin1Char(',')));
+}
+
+QString testoCsvClienti(const RecallResult& result) {
+    const QString lot = result.downstream.empty() ? QString() : result.downstream.front().lot;
+    const QStringList header = {
+        QStringLiteral("Partita richiamata"), QStringLiteral("Cliente"),
+        QStringLiteral("Telefono 1"),         QStringLiteral("Telefono 2"),
+        QStringLiteral("Telefono 3"),         QStringLiteral("E-mail"),
+        QStringLiteral("Numero documento"),   QStringLiteral("Data documento"),
+        QStringLiteral("Lotto venduto"),      QStringLiteral("Descrizione"),
+        QStringLiteral("Data vendita"),       QStringLiteral("Quantità venduta"),
+        QStringLiteral("Unità di misura"),    QStringLiteral("Quantità della partita richiamata")};
+    QString out = header.join(u';') + QStringLiteral("\r\n");
+    for (const Delivery& d : result.deliveries) {
+        if (d.scrap)
+            continue;
+        const QStringList fields = {lot,
+                                    d.customer,
+                                    d.phone1,
+                                    d.phone2,
+                                    d.phone3,
+                                    d.email,
+                                    d.documentNumber,
+                                    csvDate(d.documentDate),
+                                    d.lot,
+                                    d.description,
+                                    csvDate(d.date),
+                                    d.quantity.rescaled(2).value_or(d.quantity).toString(u','),
+                                    d.unit,
+                                    d.carried.toString(2)};
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << csvField(f);
+        out += quoted.join(u';') + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString nomeFileCsv(const QString& lotto) {
+    QString name = lotto.trimmed();
+    for (QChar& c : name)
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = u'_';
+    return QStringLiteral("Richiamo_%1.csv").arg(name);
+}
+
+void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResult& result) {
+    printing::CompanyHeading heading;
+    {
+        db::Transaction transaction(connection, {.readOnly = true});
+        heading = printing::readCompanyHeading(transaction, company);
+        transaction.commit();
+    }
+
+    const RecallNode root = result.downstream.empty() ? RecallNode() : result.downstream.front();
+    const MassBalance& b = result.balance;
+    const QString esito = b.difference == db::Decimal()
+                              ? QStringLiteral("Il bilancio torna")
+                              : QStringLiteral("ATTENZIONE: il bilancio non torna");
+    auto lot = std::make_unique<report::TableCursor>(
+        QStringList{"LOTTO", "DATA", "OPERAZIONE", "DESCRIZIONE", "STATO", "INIZIALE",
+                    "TRASFORMATA", "VENDUTA", "SCARTATA", "RIMASTA", "DIFFERENZA", "UNITA", "ESITO",
+                    "RISPOSTA"},
+        QList<QVariantList>{
+            {root.lot, root.date, nomeOperazione(root.operation), root.description,
+             root.blocked ? QStringLiteral("BLOCCATA") : QStringLiteral("non bloccata"),
+             quantita(b.initial), quantita(b.transformed), quantita(b.sold), quantita(b.scrapped),
+             quantita(b.remaining), quantita(b.difference), root.unit, esito,
+             testoRisposta(result.elapsedMicroseconds)}});
+
+    RecordReport record;
+    // The share is a quantity of the chosen lot, in its unit.
+    const QString quota =
+        root.unit.isEmpty() ? QStringLiteral("Quota") : QStringLiteral("Quota %1").arg(root.unit);
+
+    QList<QVariantList> up;
+    for (size_t i = 1; i < result.upstream.size(); ++i) {
+        const RecallNode& n = result.upstream[i];
+        up << QVariantList{indented(n),   n.date,         nomeOperazione(n.operation),
+                           n.description, controparte(n), quantita(n.taken)};
+    }
+    const QStringList upColumns = {"LOTTO",       "DATA",      "OPERAZIONE",
+                                   "DESCRIZIONE", "FORNITORE", "PRESA"};
+    auto upRows = cursorOf(upColumns, up, QStringLiteral("Nessuna"));
+    record.addList(QStringLiteral("Da che cosa è fatta (a monte)"),
+                   {{"Lotto", "LOTTO", 2, 130},
+                    {"Data", "DATA", 136, 78},
+                    {"Operazione", "OPERAZIONE", 218, 96},
+                    {"Descrizione", "DESCRIZIONE", 316, 160},
+                    {"Fornitore", "FORNITORE", 480, 164},
+                    {"Quantità", "PRESA", 648, 66, true}},
+                   upRows.get());
+
+    QList<QVariantList> down;
+    for (size_t i = 1; i < result.downstream.size(); ++i) {
+        const RecallNode& n = result.downstream[i];
+        QString party = controparte(n);
+        const QString doc = documento(n.documentNumber, n.documentDate);
+        if (!doc.isEmpty())
+            party += (party.isEmpty() ? QString() : QStringLiteral("\n")) + doc;
+        down << QVariantList{indented(n),          n.date, nomeOperazione(n.operation),
+                             n.description,        party,  quantita(n.taken),
+                             n.carried.toString(2)};
+    }
+    const QStringList downColumns = {"LOTTO",   "DATA",     "OPERAZIONE", "DESCRIZIONE",
+                                     "CLIENTE", "QUANTITA", "QUOTA"};
+    auto downRows = cursorOf(downColumns, down, QStringLiteral("Nessuna"));
+    record.addList(QStringLiteral("Dove è andata (a valle)"),
+                   {{"Lotto", "LOTTO", 2, 130},
+                    {"Data", "DATA", 136, 78},
+                    {"Operazione", "OPERAZIONE", 218, 96},
+                    {"Descrizione", "DESCRIZIONE", 316, 130},
+                    {"Cliente / documento", "CLIENTE", 450, 136},
+                    {"Quantità", "QUANTITA", 590, 58, true},
+                    {quota, "QUOTA", 652, 62, true}},
+                   downRows.get());
+
+    QList<QVariantList> customers;
+    for (const Delivery& d : result.deliveries) {
+        if (d.scrap)
+            continue;
+        QString contact = telefoni(d);
+        if (!d.email.isEmpty())
+            contact += (contact.isEmpty() ? QString() : QStringLiteral("\n")) + d.email;
+        customers << QVariantList{d.customer,
+                                  contact,
+                                  documento(d.documentNumber, d.documentDate),
+                                  d.lot,
+                                  quantita(d.quantity),
+                                  d.carried.toString(2)};
+    }
+    auto customerRows = cursorOf({"CLIENTE", "CONTATTI", "DOCUMENTO", "LOTTO", "VENDUTA", "QUOTA"},
+                                 customers, QStringLiteral("Nessuno"));
+    record.addList(QStringLiteral("Clienti da contattare"),
+                   {{"Cliente", "CLIENTE", 2, 150},
+                    {"Telefoni / e-mail", "CONTATTI", 156, 170},
+                    {"Documento", "DOCUMENTO", 330, 130},
+                    {"Lotto", "LOTTO", 464, 116},
+                    {"Venduta", "VENDUTA", 584, 62, true},
+                    {quota, "QUOTA", 650, 64, true}},
+                   customerRows.get());
+
+    QList<QVariantList> stock;
+    for (const StockItem& s : result.stock)
+        stock << QVariantList{s.lot,
+                              s.description,
+                              s.position,
+                              s.expiry,
+                              s.blocked ? QStringLiteral("Sì") : QStringLiteral("No"),
+                              quantita(s.remaining),
+                              s.carried.toString(2)};
+    auto stockRows =
+        cursorOf({"LOTTO", "DESCRIZIONE", "POSIZIONE", "SCADENZA", "BLOCCATA", "RIMASTA", "QUOTA"},
+                 stock, QStringLiteral("Nessuna giacenza"));
+    record.addList(QStringLiteral("Giacenze"),
+                   {{"Lotto", "LOTTO", 2, 150},
+                    {"Descrizione", "DESCRIZIONE", 156, 170},
+                    {"Posizione", "POSIZIONE", 330, 120},
+                    {"Scadenza", "SCADENZA", 454, 78},
+                    {"Bloccata", "BLOCCATA", 536, 52},
+                    {"Rimasta", "RIMASTA", 590, 56, true},
+                    {quota, "QUOTA", 650, 64, true}},
+                   stockRows.get());
+
+    record.show(heading, lot.get());
+}
+
+} // namespace recall
