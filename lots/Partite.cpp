@@ -754,6 +754,14 @@ void TfrmPartite::PageControl1Changing(int index) {
     }
 }
 
+bool TfrmPartite::PartiteDeleteError(const db::Error& error) {
+    if (!error.isUserException())
+        return DatasetDeleteError(error);
+    controls::messageBox(error.exceptionMessage(), controls::MessageIcon::Error,
+                         controls::MessageButtons::Ok, this);
+    return true;
+}
+
 void TfrmPartite::mostraScadenze() {
     const State state = Partite->state();
     if ((state != State::Browse && state != State::Search) ||

@@ -78,7 +78,9 @@ public:
     QString UltimoCodiceBarre;
 
     bool PartiteError(const db::Error& error) { return DatasetError(error); }
-    bool PartiteDeleteError(const db::Error& error) { return DatasetDeleteError(error); }
+    // The archive's own refusal (a lot held by a recall) says why; any other
+    // failed delete gives the common message.
+    bool PartiteDeleteError(const db::Error& error);
 
     // Brings the current operation's panel to the front; a row without a
     // valid operation leaves the panels as they are.

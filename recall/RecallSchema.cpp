@@ -52,11 +52,13 @@ bool hasColumn(db::Transaction& tr) {
 
 bool hasObjects(db::Transaction& tr) {
     const auto rows = db::queryAll(
-        tr, QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
-                           "IN ('PARTITE_BLOCCO_BIU', 'PARTITE_FIGLI_BLOCCO_BIU')), "
-                           "(SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
-                           "IN ('RICHIAMO_VALLE', 'RICHIAMO_MONTE')) FROM RDB$DATABASE"));
-    return rows.size() == 1 && rows[0].value(0).toInt() == 2 && rows[0].value(1).toInt() == 2;
+        tr,
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
+                       "IN ('PARTITE_BLOCCO_BIU', 'PARTITE_FIGLI_BLOCCO_BIU', 'PARTITE_BLOCCO_BD', "
+                       "'PARTITE_FIGLI_BLOCCO_BD')), "
+                       "(SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
+                       "IN ('RICHIAMO_VALLE', 'RICHIAMO_MONTE')) FROM RDB$DATABASE"));
+    return rows.size() == 1 && rows[0].value(0).toInt() == 4 && rows[0].value(1).toInt() == 2;
 }
 
 } // namespace

@@ -24,8 +24,11 @@ private slots:
             db::Transaction t(c);
             for (const char* sql :
                  {"DROP PROCEDURE RICHIAMO_MONTE", "DROP PROCEDURE RICHIAMO_VALLE",
-                  "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BIU", "DROP TRIGGER PARTITE_BLOCCO_BIU",
+                  "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BIU", "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BD",
+                  "DROP TRIGGER PARTITE_BLOCCO_BD", "DROP TRIGGER PARTITE_BLOCCO_BIU",
                   "DROP EXCEPTION ERR_RICHIAMO_SENZA_FINE", "DROP EXCEPTION ERR_PARTITA_BLOCCATA",
+                  "DROP EXCEPTION ERR_MOVIMENTO_BLOCCATO",
+                  "DROP EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA",
                   "ALTER TABLE PARTITE DROP BLOCCATA"}) {
                 db::exec(t, QString::fromLatin1(sql));
                 t.commit();

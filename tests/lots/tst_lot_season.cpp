@@ -542,6 +542,28 @@ private slots:
         QCOMPARE(s.spy().shown().size(), 1);
         QVERIFY2(x.firstMessage().contains("bloccata"), qPrintable(x.firstMessage()));
         QCOMPARE(ds->state(), State::Insert);
+        s.key(Qt::Key_F6);
+
+        // What a blocked lot gave stays while the recall lasts: its sale
+        // cannot be deleted, and the message says why.
+        s.spy().clear();
+        const QVariant sold = x.scalar("SELECT MIN(C_PADRE) FROM PARTITE WHERE C_AZIENDA = :A AND "
+                                       "ANNO = :Y AND OPERAZIONE = '04'");
+        const QVariant sale = x.scalar("SELECT MIN(CODICE) FROM PARTITE WHERE C_AZIENDA = :A AND "
+                                       "ANNO = :Y AND OPERAZIONE = '04' AND C_PADRE = :C",
+                                       {{"C", sold}});
+        s.exec("UPDATE PARTITE SET BLOCCATA = 'S' WHERE C_AZIENDA = :A AND ANNO = :Y AND "
+               "CODICE = :C",
+               x.year + Params{{"C", sold}});
+        QVERIFY(ds->locate("CODICE", {sale}));
+        w->Griglia->setFocus();
+        s.key(Qt::Key_F4);
+        s.spy().queueAnswer(controls::MessageResult::Ok);
+        s.key(Qt::Key_F5);
+        QVERIFY(x.stored("CODICE", sale).isValid());
+        QVERIFY2(s.spy().texts().value(1).contains("bloccata per un richiamo"),
+                 qPrintable(s.spy().texts().join(" / ")));
+        s.key(Qt::Key_F6);
     }
 
     // The status bar counts the working year's lots with goods left past or

@@ -123,8 +123,10 @@ void loadChain(db::Transaction& tr) {
 // not have.
 const char* const kRecallParts[] = {
     "DROP PROCEDURE RICHIAMO_MONTE",          "DROP PROCEDURE RICHIAMO_VALLE",
-    "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BIU",  "DROP TRIGGER PARTITE_BLOCCO_BIU",
+    "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BIU",  "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BD",
+    "DROP TRIGGER PARTITE_BLOCCO_BD",         "DROP TRIGGER PARTITE_BLOCCO_BIU",
     "DROP EXCEPTION ERR_RICHIAMO_SENZA_FINE", "DROP EXCEPTION ERR_PARTITA_BLOCCATA",
+    "DROP EXCEPTION ERR_MOVIMENTO_BLOCCATO",  "DROP EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA",
     "ALTER TABLE PARTITE DROP BLOCCATA",
 };
 
@@ -142,7 +144,8 @@ QStringList recallObjects(db::Connection& conn) {
         out << r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
     for (const db::Row& r : db::queryAll(
              tr, "SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
-                 "WHERE RDB$EXCEPTION_NAME IN ('ERR_PARTITA_BLOCCATA', 'ERR_RICHIAMO_SENZA_FINE') "
+                 "WHERE RDB$EXCEPTION_NAME IN ('ERR_PARTITA_BLOCCATA', 'ERR_RICHIAMO_SENZA_FINE', "
+                 "'ERR_MOVIMENTO_BLOCCATO', 'ERR_PARTITA_BLOCCATA_CANCELLATA') "
                  "ORDER BY 1"))
         out << r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
     for (const db::Row& r : db::queryAll(
@@ -476,6 +479,27 @@ private slots:
         QTest::newRow("link moved to a blocked lot")
             << "UPDATE PARTITE_FIGLI SET C_PARTITA = 21 WHERE C_PARTITA = 11"
             << "La partita 21 (lotto OI-21) è bloccata";
+        // What a blocked lot gave is what the recall names: it stays.
+        const QString kept = "è bloccata per un richiamo: le vendite, gli scarti e gli utilizzi "
+                             "che ne prelevano non si possono cambiare né cancellare";
+        QTest::newRow("sale lowered") << "UPDATE PARTITE SET QUANTITA = 11 WHERE CODICE = 40"
+                                      << "La partita 20 (lotto PA-20) " + kept;
+        QTest::newRow("sale given to another customer")
+            << "UPDATE PARTITE SET C_CLIENTE = 2 WHERE CODICE = 40"
+            << "La partita 20 (lotto PA-20) " + kept;
+        QTest::newRow("sale moved off a blocked lot")
+            << "UPDATE PARTITE SET C_PADRE = 12 WHERE CODICE = 40"
+            << "La partita 20 (lotto PA-20) " + kept;
+        QTest::newRow("sale deleted") << "DELETE FROM PARTITE WHERE CODICE = 43"
+                                      << "La partita 30 (lotto CO-30) " + kept;
+        QTest::newRow("link lowered")
+            << "UPDATE PARTITE_FIGLI SET QUANTITA = 20 WHERE C_PARTITA = 20"
+            << "La partita 20 (lotto PA-20) " + kept;
+        QTest::newRow("link deleted") << "DELETE FROM PARTITE_FIGLI WHERE C_PARTITA = 20"
+                                      << "La partita 20 (lotto PA-20) " + kept;
+        QTest::newRow("blocked lot deleted")
+            << "DELETE FROM PARTITE WHERE CODICE = 20"
+            << "La partita 20 (lotto PA-20) è bloccata per un richiamo e non si può cancellare";
     }
     void blockedLotRefusesToGive() {
         QFETCH(QString, sql);
@@ -489,17 +513,15 @@ private slots:
         QVERIFY2(error->exceptionMessage().startsWith(lot), qPrintable(error->text()));
     }
 
-    // What gives goods back, and what does not draw from a blocked lot, stays
-    // allowed; unblocking lets the lot give again.
-    void blockedLotStillTakesBackAndUnblocks() {
+    // Notes, and what does not draw from a blocked lot, stay allowed;
+    // unblocking lets the lot give again.
+    void blockedLotStillTakesNotesAndUnblocks() {
         freshChain();
         QCOMPARE(recall::bloccaPartite(*m_conn, 1, 2025, 20), 2);
         db::Transaction tr(*m_conn);
-        db::exec(tr, "UPDATE PARTITE SET QUANTITA = 11 WHERE CODICE = 40"); // sale lowered
         db::exec(tr, "UPDATE PARTITE SET NOTEBREVI = 'RICHIAMATA' WHERE CODICE = 41");
         db::exec(tr, "UPDATE PARTITE SET DESCRIZIONE = 'PASTA' WHERE CODICE = 20");
-        db::exec(tr, "DELETE FROM PARTITE WHERE CODICE = 43"); // sale removed
-        db::exec(tr, "UPDATE PARTITE_FIGLI SET QUANTITA = 20 WHERE C_PARTITA = 20");
+        db::exec(tr, "UPDATE PARTITE_FIGLI SET NOTEBREVI = 'RICHIAMATA' WHERE C_PARTITA = 20");
         db::exec(tr, "INSERT INTO PARTITE (C_AZIENDA, ANNO, OPERAZIONE, QUANTITA, C_PADRE) "
                      "VALUES (1, 2025, '04', 1, 12)"); // from a lot not blocked
         db::exec(tr, "INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, C_FIGLIO, "
@@ -510,6 +532,8 @@ private slots:
         QVERIFY(!recall::sbloccaPartita(*m_conn, 1, 2025, 20));
         db::exec(tr, "INSERT INTO PARTITE (C_AZIENDA, ANNO, OPERAZIONE, QUANTITA, C_PADRE) "
                      "VALUES (1, 2025, '04', 1, 20)");
+        db::exec(tr, "UPDATE PARTITE SET QUANTITA = 11 WHERE CODICE = 40"); // sale lowered
+        db::exec(tr, "UPDATE PARTITE_FIGLI SET QUANTITA = 20 WHERE C_PARTITA = 20");
         // 30 is still blocked: unblocking is one lot at a time
         QVERIFY(errorOf([&] {
             db::exec(tr, "INSERT INTO PARTITE (C_AZIENDA, ANNO, OPERAZIONE, QUANTITA, C_PADRE) "
@@ -543,7 +567,7 @@ private slots:
         db::Connection freshConn;
         freshConn.open(fresh.params());
         const QStringList expected = recallObjects(freshConn);
-        QCOMPARE(expected.size(), 7);
+        QCOMPARE(expected.size(), 11);
         QVERIFY(!recall::archivioDaAggiornare(freshConn));
         QVERIFY(!recall::aggiornaArchivioRichiamo(freshConn));
         freshConn.close();
