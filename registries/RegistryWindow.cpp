@@ -682,6 +682,11 @@ void RegistryWindow::DsStateChanged(State state) {
     btnStampa->setEnabled(state == State::Browse);
 }
 
+void RegistryWindow::rileggiSeInConsultazione() {
+    if (m_main && m_main->isOpen() && m_main->state() == State::Browse)
+        Ds->execute(controls::DataSource::Command::Refresh);
+}
+
 void RegistryWindow::updateFiltro() {
     if (lblFiltro && m_main)
         lblFiltro->setVisible(m_main->hasCriteria());

@@ -100,6 +100,9 @@ public:
     const RegistryDesign& design() const { return m_design; }
     bool isFull() const { return m_design.full; }
     data::Dataset* mainDataset() const { return m_main; }
+    // Another window changed what this one lists: the list is read again,
+    // on the same row, unless a row is being typed (then F7 does it later).
+    void rileggiSeInConsultazione();
     QString keyHint() const;
     // The main window's panels while this window is the active one.
     QString panelCaption() const override { return m_design.caption; }
