@@ -209,6 +209,8 @@ void TfrmRichiamo::buildLayout() {
     tvValle->headerItem()->setToolTip(vQuota, regolaRipartizione());
     tvValle->headerItem()->setToolTip(
         vQuantita, QStringLiteral("Quanto la riga ha preso dalla partita sopra di essa"));
+    tvValle->headerItem()->setToolTip(
+        vUnita, QStringLiteral("Unità di misura della quantità: quella della partita sopra"));
     tvMonte =
         makeTree({QStringLiteral("Lotto"), QStringLiteral("Data"), QStringLiteral("Operazione"),
                   QStringLiteral("Quantità presa"), QStringLiteral("U.M."),
@@ -216,7 +218,8 @@ void TfrmRichiamo::buildLayout() {
                  tabAlberi, true);
     tvMonte->setObjectName(QStringLiteral("tvMonte"));
     tvMonte->headerItem()->setToolTip(mPresa,
-                                      QStringLiteral("Quanto la partita sopra ha preso da questa"));
+                                      QStringLiteral("Quanto la partita sopra ha preso da questa, "
+                                                     "nell'unità di misura di questa"));
     tabAlberi->addTab(tvValle, QStringLiteral("A valle: utilizzi, vendite, scarti"));
     tabAlberi->addTab(tvMonte, QStringLiteral("A monte: da che cosa è fatta"));
 
@@ -400,7 +403,7 @@ void TfrmRichiamo::mostra() {
         item->setText(vData, data::formatDate(n.date));
         item->setText(vOperazione, nomeOperazione(n.operation));
         item->setText(vQuantita, q(n.parent < 0 ? n.quantity : n.taken));
-        item->setText(vUnita, n.unit);
+        item->setText(vUnita, unitaPresa(r.downstream, n));
         item->setText(vQuota, n.carried.toString(2));
         item->setText(vCliente, controparte(n));
         item->setText(vDocumento, documento(n.documentNumber, n.documentDate));

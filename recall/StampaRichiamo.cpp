@@ -17,6 +17,11 @@ QString quantita(const db::Decimal& d) {
     return data::formatQuantity(d);
 }
 
+// A figure with its unit beside it, where the unit is known.
+QString quantita(const db::Decimal& d, const QString& unit) {
+    return unit.isEmpty() ? quantita(d) : quantita(d) + u' ' + unit;
+}
+
 QString csvField(const QString& text) {
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
@@ -211,6 +216,12 @@ QString controparte(const RecallNode& n) {
     return n.partyCode == 0 ? QString() : n.party;
 }
 
+QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& n) {
+    if (n.parent < 0 || size_t(n.parent) >= downstream.size())
+        return n.unit;
+    return downstream[size_t(n.parent)].unit;
+}
+
 QString telefoni(const Delivery& d) {
     QStringList out;
     for (const QString& p : {d.phone1, d.phone2, d.phone3})
@@ -302,7 +313,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     for (size_t i = 1; i < result.upstream.size(); ++i) {
         const RecallNode& n = result.upstream[i];
         up << QVariantList{indented(n),   n.date,         nomeOperazione(n.operation),
-                           n.description, controparte(n), quantita(n.taken)};
+                           n.description, controparte(n), quantita(n.taken, n.unit)};
     }
     const QStringList upColumns = {"LOTTO",       "DATA",      "OPERAZIONE",
                                    "DESCRIZIONE", "FORNITORE", "PRESA"};
@@ -311,9 +322,9 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                    {{"Lotto", "LOTTO", 2, 130},
                     {"Data", "DATA", 136, 78},
                     {"Operazione", "OPERAZIONE", 218, 96},
-                    {"Descrizione", "DESCRIZIONE", 316, 160},
-                    {"Fornitore", "FORNITORE", 480, 164},
-                    {"Quantità", "PRESA", 648, 66, true}},
+                    {"Descrizione", "DESCRIZIONE", 316, 146},
+                    {"Fornitore", "FORNITORE", 466, 160},
+                    {"Quantità", "PRESA", 630, 84, true}},
                    upRows.get());
 
     QList<QVariantList> down;
@@ -323,9 +334,10 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
         const QString doc = documento(n.documentNumber, n.documentDate);
         if (!doc.isEmpty())
             party += (party.isEmpty() ? QString() : QStringLiteral("\n")) + doc;
-        down << QVariantList{indented(n),          n.date, nomeOperazione(n.operation),
-                             n.description,        party,  quantita(n.taken),
-                             n.carried.toString(2)};
+        down << QVariantList{
+            indented(n),          n.date, nomeOperazione(n.operation),
+            n.description,        party,  quantita(n.taken, unitaPresa(result.downstream, n)),
+            n.carried.toString(2)};
     }
     const QStringList downColumns = {"LOTTO",   "DATA",     "OPERAZIONE", "DESCRIZIONE",
                                      "CLIENTE", "QUANTITA", "QUOTA"};
@@ -334,10 +346,10 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                    {{"Lotto", "LOTTO", 2, 130},
                     {"Data", "DATA", 136, 78},
                     {"Operazione", "OPERAZIONE", 218, 96},
-                    {"Descrizione", "DESCRIZIONE", 316, 130},
-                    {"Cliente / documento", "CLIENTE", 450, 136},
-                    {"Quantità", "QUANTITA", 590, 58, true},
-                    {quota, "QUOTA", 652, 62, true}},
+                    {"Descrizione", "DESCRIZIONE", 316, 112},
+                    {"Cliente / documento", "CLIENTE", 432, 132},
+                    {"Quantità", "QUANTITA", 568, 84, true},
+                    {quota, "QUOTA", 656, 58, true}},
                    downRows.get());
 
     QList<QVariantList> customers;

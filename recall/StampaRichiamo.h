@@ -25,6 +25,10 @@ QString nomeOperazione(const QString& code);
 // The row's supplier (upstream) or customer (downstream); empty where there
 // is none, rather than the archive's placeholder "NESSUNO".
 QString controparte(const RecallNode& n);
+// The unit of what a downstream row took: that of the row it took it from
+// (the row above), or the lot's own for the chosen lot. Upstream the figure
+// is already in the row's own unit.
+QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& n);
 // The customer's phone numbers that are not blank, joined by " - ".
 QString telefoni(const Delivery& d);
 // "Risposta in 0,04 s": the library's elapsed time, two decimals, at least

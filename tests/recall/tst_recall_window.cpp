@@ -2,7 +2,9 @@
 // working year of the test's own: olives (10, 100 kg) and salt (11) bought;
 // 10 goes into a paste (20) and an oil (21), both into a dressing (30), sold
 // to three customers and partly scrapped; 12 is bought and never used. The
-// quantities each row carries are worked out by hand below.
+// quantities each row carries are worked out by hand below. Apart, a chain
+// that changes unit at every step: olives harvested (70, 1200 kg) pressed
+// into oil (71, litres), bottled (72, pieces) and sold (73).
 
 #include "PageCatcher.h"
 #include "Session.h"
@@ -34,13 +36,13 @@ namespace {
 
 QString lot(int code, const char* operation, const char* quantity, const char* lotto,
             const char* source = "NULL", int customer = 0, int supplier = 0,
-            const char* document = "NULL") {
+            const char* document = "NULL", const char* unit = "KG") {
     return QStringLiteral(
                "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA, LOTTO, "
                "DESCRIZIONE, DATA, C_FORNITORE, C_PADRE, C_CLIENTE, NUMERODOCUMENTO, "
                "DATADOCUMENTO, POSIZIONE, SCADENZA, UNITAMISURA) VALUES (1, 2024, %1, '%2', %3, "
                "'%4', 'PARTITA %4', '2024-10-20', %5, %6, %7, %8, %9, 'CELLA %1', "
-               "'2025-03-31', 'KG')")
+               "'2025-03-31', '%10')")
         .arg(code)
         .arg(QString::fromLatin1(operation), QString::fromLatin1(quantity),
              QString::fromLatin1(lotto))
@@ -48,7 +50,8 @@ QString lot(int code, const char* operation, const char* quantity, const char* l
         .arg(QString::fromLatin1(source))
         .arg(customer)
         .arg(QString::fromLatin1(document),
-             QString::fromLatin1(qstrcmp(document, "NULL") ? "'2024-11-05'" : "NULL"));
+             QString::fromLatin1(qstrcmp(document, "NULL") ? "'2024-11-05'" : "NULL"))
+        .arg(QString::fromLatin1(unit));
 }
 
 QString link(int ingredient, int product, const char* quantity) {
@@ -88,6 +91,12 @@ const QStringList kChain = {
     lot(44, "04", "7", "V-44", "10", 903, 0, "'F-44'"),
     lot(50, "05", "5", "S-50", "10"),
     lot(51, "05", "4", "S-51", "30"),
+    lot(70, "02", "1200", "RA-70", "NULL", 0, 901, "'DDT-70'"),
+    lot(71, "03", "180", "OL-71", "NULL", 0, 0, "NULL", "L"),
+    lot(72, "03", "240", "BO-72", "NULL", 0, 0, "NULL", "PZ"),
+    link(70, 71, "1200"),
+    link(71, 72, "180"),
+    lot(73, "04", "100", "V-73", "72", 902, 0, "'F-73'", "PZ"),
 };
 // The columns the expected rows below are written in.
 const QList<int> kCustomerColumns = {cCliente, cTelefoni, cEmail, cDocumento, cDataDocumento,
@@ -299,6 +308,42 @@ private slots:
                               "CO-30/PA-20/OL-10 Acquisto OLIVICOLTURA ALFA 30,00",
                               "CO-30/PA-20/SA-11 Acquisto SALINE BETA 10,00"}));
         QCOMPARE(balance(w), QStringLiteral("80,00 = 0,00 + 36,00 + 4,00 + 40,00, 0,00"));
+    }
+
+    // What a row took is in the unit of the row it took it from: the row
+    // above downstream, the row itself upstream.
+    void unitOfWhatWasTaken_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("downstream")
+            << 70 << true
+            << QStringList{"RA-70 1200,00 KG", "RA-70/OL-71 1200,00 KG",
+                           "RA-70/OL-71/BO-72 180,00 L", "RA-70/OL-71/BO-72/V-73 100,00 PZ"};
+        QTest::newRow("upstream") << 72 << false
+                                  << QStringList{"BO-72  PZ", "BO-72/OL-71 180,00 L",
+                                                 "BO-72/OL-71/RA-70 1200,00 KG"};
+    }
+    void unitOfWhatWasTaken() {
+        QFETCH(int, code);
+        QFETCH(bool, down);
+        QFETCH(QStringList, rows);
+        TfrmRichiamo* w = m_window;
+        pick(w, code);
+        QCOMPARE(down ? treeRows(w->tvValle, {vQuantita, vUnita})
+                      : treeRows(w->tvMonte, {mPresa, mUnita}),
+                 rows);
+        PageCatcher caught;
+        QTest::mouseClick(w->btnStampa, Qt::LeftButton);
+        const QStringList texts = caught.strings();
+        // On paper each figure carries its unit; the chosen lot has no row
+        // of its own in the lists.
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QString figure = rows[i].section(u' ', 1);
+            QVERIFY2(texts.contains(figure), qPrintable(figure));
+        }
+        if (down)
+            QVERIFY(!texts.contains(QStringLiteral("1200,00 L")));
     }
 
     void nothingDownstream() {
