@@ -68,7 +68,7 @@ public:
         m_report.title = QStringLiteral("Quarzola - Richiamo partita");
         Band& title = m_report.addBand(BandKind::Title, 99, true);
         m_heading = printing::addSheetHeading(m_report, title, QStringLiteral("Richiamo partita"));
-        m_lot = &m_report.addBand(BandKind::Detail, 124, true);
+        m_lot = &m_report.addBand(BandKind::Detail, 140, true);
         buildLot(*m_lot);
     }
 
@@ -143,8 +143,20 @@ private:
         value("DESCRIZIONE", 104, 22, 400);
         caption(QStringLiteral("Stato"), 520, 22);
         value("STATO", 568, 22, 140);
+        // Where the lot came from, for a purchase or a harvest: the captions
+        // are data too, so a lot with no supplier prints no empty heading.
+        auto plain = [&](const char* column, int x, int y, int width) {
+            Control c = m_report.field(QString::fromLatin1(column), QRect(x, y, width, 0));
+            printing::cutToWidth(c);
+            band.add(c);
+        };
+        plain("CAP_FORNITORE", 8, 38, 90);
+        value("FORNITORE", 104, 38, 350);
+        plain("CAP_DOCUMENTO", 470, 38, 76);
+        value("DOCUMENTO", 548, 38, 160);
 
-        Control head = m_report.label(QStringLiteral("Bilancio di massa"), QPoint(8, 44));
+        const int y = 16; // below the supplier's line
+        Control head = m_report.label(QStringLiteral("Bilancio di massa"), QPoint(8, 44 + y));
         head.font = reportFont(QStringLiteral("Arial"), 10, true);
         band.add(head);
         const QList<QPair<QString, const char*>> figures = {
@@ -156,18 +168,18 @@ private:
             {QStringLiteral("Differenza"), "DIFFERENZA"}};
         int x = 8;
         for (const auto& [text, column] : figures) {
-            Control l = m_report.label(text, QPoint(x, 62));
+            Control l = m_report.label(text, QPoint(x, 62 + y));
             l.autoSize = false;
             l.rect.setWidth(100);
             l.alignment = Qt::AlignRight;
             band.add(l);
-            value(column, x, 78, 100, true);
+            value(column, x, 78 + y, 100, true);
             x += 118;
         }
-        caption(QStringLiteral("Unità di misura"), 8, 100);
-        value("UNITA", 120, 100, 60);
-        value("ESITO", 190, 100, 300);
-        value("RISPOSTA", 508, 100, 200, true);
+        caption(QStringLiteral("Unità di misura"), 8, 100 + y);
+        value("UNITA", 120, 100 + y, 60);
+        value("ESITO", 190, 100 + y, 300);
+        value("RISPOSTA", 508, 100 + y, 200, true);
     }
 
     report::Report m_report;
@@ -293,13 +305,20 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     const QString esito = b.difference == db::Decimal()
                               ? QStringLiteral("Il bilancio torna")
                               : QStringLiteral("ATTENZIONE: il bilancio non torna");
+    // The downstream walk names customers only; the chosen lot's supplier
+    // and its document come with the upstream one.
+    const RecallNode origin = result.upstream.empty() ? root : result.upstream.front();
+    const QString supplier = controparte(origin);
+    const QString document = documento(origin.documentNumber, origin.documentDate);
     auto lot = std::make_unique<report::TableCursor>(
-        QStringList{"LOTTO", "DATA", "OPERAZIONE", "DESCRIZIONE", "STATO", "INIZIALE",
-                    "TRASFORMATA", "VENDUTA", "SCARTATA", "RIMASTA", "DIFFERENZA", "UNITA", "ESITO",
-                    "RISPOSTA"},
+        QStringList{"LOTTO", "DATA", "OPERAZIONE", "DESCRIZIONE", "STATO", "CAP_FORNITORE",
+                    "FORNITORE", "CAP_DOCUMENTO", "DOCUMENTO", "INIZIALE", "TRASFORMATA", "VENDUTA",
+                    "SCARTATA", "RIMASTA", "DIFFERENZA", "UNITA", "ESITO", "RISPOSTA"},
         QList<QVariantList>{
             {root.lot, root.date, nomeOperazione(root.operation), root.description,
              root.blocked ? QStringLiteral("BLOCCATA") : QStringLiteral("non bloccata"),
+             supplier.isEmpty() ? QString() : QStringLiteral("Fornitore"), supplier,
+             document.isEmpty() ? QString() : QStringLiteral("Documento"), document,
              quantita(b.initial), quantita(b.transformed), quantita(b.sold), quantita(b.scrapped),
              quantita(b.remaining), quantita(b.difference), root.unit, esito,
              testoRisposta(result.elapsedMicroseconds)}});

@@ -346,6 +346,30 @@ private slots:
             QVERIFY(!texts.contains(QStringLiteral("1200,00 L")));
     }
 
+    // The record says where the lot came from: its own supplier and
+    // document in its heading, the supplier on every row upstream.
+    void recordSupplier_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("purchase") << 10 << QStringList{"OLIVICOLTURA ALFA"};
+        QTest::newRow("harvest with its document")
+            << 70
+            << QStringList{"OLIVICOLTURA ALFA",
+                           "DDT-70 del " + data::formatDate(QDate(2024, 11, 5))};
+        QTest::newRow("made here") << 20 << QStringList{"OLIVICOLTURA ALFA", "SALINE BETA"};
+    }
+    void recordSupplier() {
+        QFETCH(int, code);
+        QFETCH(QStringList, expected);
+        TfrmRichiamo* w = m_window;
+        pick(w, code);
+        PageCatcher caught;
+        QTest::mouseClick(w->btnStampa, Qt::LeftButton);
+        const QStringList texts = caught.strings();
+        for (const QString& e : expected)
+            QVERIFY2(texts.contains(e), qPrintable(e));
+    }
+
     void nothingDownstream() {
         TfrmRichiamo* w = m_window;
         pick(w, 12);
