@@ -120,14 +120,24 @@ void TfrmRichiamo::buildLayout() {
     btnPartita->setToolTip(QStringLiteral("Scegli la partita da richiamare"));
     connect(btnPartita, &QToolButton::clicked, this, &TfrmRichiamo::ePartitaButtonClick);
     top->addWidget(btnPartita);
-    lblPartita = new QLabel(this);
-    lblPartita->setObjectName(QStringLiteral("lblPartita"));
-    lblPartita->setTextFormat(Qt::PlainText);
-    top->addWidget(lblPartita, 1);
+    // The state has a label of its own beside the lot, which the layout
+    // never narrows: a long description must not cut "BLOCCATA".
+    lblStato = new QLabel(this);
+    lblStato->setObjectName(QStringLiteral("lblStato"));
+    lblStato->setTextFormat(Qt::PlainText);
+    lblStato->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    top->addWidget(lblStato);
+    top->addStretch(1);
     lblRisposta = new QLabel(this);
     lblRisposta->setObjectName(QStringLiteral("lblRisposta"));
     top->addWidget(lblRisposta);
     column->addLayout(top);
+    // The description on a line of its own, wrapped rather than cut.
+    lblPartita = new QLabel(this);
+    lblPartita->setObjectName(QStringLiteral("lblPartita"));
+    lblPartita->setTextFormat(Qt::PlainText);
+    lblPartita->setWordWrap(true);
+    column->addWidget(lblPartita);
 
     auto* commands = new QHBoxLayout;
     auto button = [&](const QString& caption, const QString& name, const QString& tip,
@@ -341,6 +351,7 @@ void TfrmRichiamo::svuota() {
     if (!m_result.found)
         m_result = RecallResult();
     ePartita->clear();
+    lblStato->clear();
     lblPartita->clear();
     lblRisposta->clear();
     for (QLabel* l :
@@ -366,9 +377,12 @@ void TfrmRichiamo::mostra() {
     QString info = QStringLiteral("%1 · %2 del %3 · %4 %5")
                        .arg(root.description, nomeOperazione(root.operation),
                             data::formatDate(root.date), q(root.quantity), root.unit);
-    if (root.blocked)
-        info += QStringLiteral(" · BLOCCATA");
     lblPartita->setText(info);
+    lblStato->setText(root.blocked ? QStringLiteral("BLOCCATA") : QStringLiteral("non bloccata"));
+    QFont state = lblStato->font();
+    // Bold, not red: red is what the windows use for a row being deleted.
+    state.setBold(root.blocked);
+    lblStato->setFont(state);
     lblRisposta->setText(testoRisposta(r.elapsedMicroseconds));
 
     const MassBalance& b = r.balance;

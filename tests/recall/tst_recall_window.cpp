@@ -429,7 +429,7 @@ private slots:
         // The window reads again: the stock shows the marks.
         for (int i = 0; i < w->lvGiacenze->topLevelItemCount(); ++i)
             QCOMPARE(w->lvGiacenze->topLevelItem(i)->text(gBloccata), QStringLiteral("Sì"));
-        QVERIFY(w->lblPartita->text().contains(QStringLiteral("BLOCCATA")));
+        QCOMPARE(w->lblStato->text(), QStringLiteral("BLOCCATA"));
         QVERIFY(w->btnSblocca->isEnabled());
 
         m_session->spy().clear();
@@ -446,7 +446,30 @@ private slots:
         for (int code : {20, 21, 30})
             QCOMPARE(blocked(code), QStringLiteral("S"));
         QVERIFY(!w->btnSblocca->isEnabled());
-        QVERIFY(!w->lblPartita->text().contains(QStringLiteral("BLOCCATA")));
+        QCOMPARE(w->lblStato->text(), QStringLiteral("non bloccata"));
+    }
+
+    // A blocked lot with a long description, in the narrowest window: the
+    // state and the description are read whole.
+    void stateNeverCut() {
+        TfrmRichiamo* w = m_window;
+        m_session->exec("UPDATE PARTITE SET BLOCCATA = 'S', DESCRIZIONE = 'OLIO EXTRAVERGINE DI "
+                        "OLIVA BIOLOGICO IN BOTTIGLIA DA 0,75 L - CONFEZIONE DA SEI BOTTIGLIE' "
+                        "WHERE ANNO = 2024 AND CODICE = 72");
+        pick(w, 72);
+        w->resize(w->minimumSize());
+        QApplication::processEvents();
+        QCOMPARE(w->lblStato->text(), QStringLiteral("BLOCCATA"));
+        for (QLabel* label : {w->lblStato, w->lblPartita}) {
+            QVERIFY(label->isVisible());
+            const QRect shown(label->mapTo(w, QPoint(0, 0)), label->size());
+            QVERIFY2(w->rect().contains(shown), qPrintable(label->objectName()));
+        }
+        QVERIFY(w->lblStato->width() >= w->lblStato->sizeHint().width());
+        QVERIFY(w->lblPartita->height() >= w->lblPartita->heightForWidth(w->lblPartita->width()));
+        QVERIFY(w->lblPartita->text().contains(QStringLiteral("CONFEZIONE DA SEI BOTTIGLIE")));
+        m_session->exec("UPDATE PARTITE SET DESCRIZIONE = 'PARTITA BO-72' WHERE ANNO = 2024 AND "
+                        "CODICE = 72");
     }
 
     // A lot held by another user: blocking fails whole, and says why in
