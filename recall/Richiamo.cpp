@@ -202,6 +202,12 @@ void TfrmRichiamo::buildLayout() {
         grid->addWidget(v, 1, i);
         *values[i] = v;
     }
+    lblQuota = new QLabel(gbBilancio);
+    lblQuota->setObjectName(QStringLiteral("lblQuota"));
+    lblQuota->setTextFormat(Qt::PlainText);
+    lblQuota->setWordWrap(true);
+    lblQuota->setToolTip(regolaRipartizione());
+    grid->addWidget(lblQuota, 2, 0, 1, int(captions.size()) + 1);
     grid->setColumnStretch(captions.size(), 1);
     column->addWidget(gbBilancio);
 
@@ -354,8 +360,8 @@ void TfrmRichiamo::svuota() {
     lblStato->clear();
     lblPartita->clear();
     lblRisposta->clear();
-    for (QLabel* l :
-         {lblIniziale, lblTrasformata, lblVenduta, lblScartata, lblRimasta, lblDifferenza})
+    for (QLabel* l : {lblIniziale, lblTrasformata, lblVenduta, lblScartata, lblRimasta,
+                      lblDifferenza, lblQuota})
         l->clear();
     lblDifferenza->setStyleSheet(QString());
     for (QTreeWidget* t : {tvValle, tvMonte, lvClienti, lvGiacenze})
@@ -392,6 +398,7 @@ void TfrmRichiamo::mostra() {
     lblScartata->setText(q(b.scrapped));
     lblRimasta->setText(q(b.remaining));
     lblDifferenza->setText(q(b.difference));
+    lblQuota->setText(testoQuote(r));
     const bool off = !(b.difference == db::Decimal());
     lblDifferenza->setStyleSheet(off ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
     lblDifferenza->setToolTip(off ? QStringLiteral("Il bilancio non torna: la quantità iniziale "

@@ -109,6 +109,7 @@ public:
     QLabel* lblScartata = nullptr;
     QLabel* lblRimasta = nullptr;
     QLabel* lblDifferenza = nullptr;
+    QLabel* lblQuota = nullptr; // the chosen lot's quantity in sales, scraps and stock
 
     QTabWidget* tabAlberi = nullptr;
     QTreeWidget* tvValle = nullptr;

@@ -68,7 +68,7 @@ public:
         m_report.title = QStringLiteral("Quarzola - Richiamo partita");
         Band& title = m_report.addBand(BandKind::Title, 99, true);
         m_heading = printing::addSheetHeading(m_report, title, QStringLiteral("Richiamo partita"));
-        m_lot = &m_report.addBand(BandKind::Detail, 140, true);
+        m_lot = &m_report.addBand(BandKind::Detail, 156, true);
         buildLot(*m_lot);
     }
 
@@ -180,6 +180,7 @@ private:
         value("UNITA", 120, 100 + y, 60);
         value("ESITO", 190, 100 + y, 300);
         value("RISPOSTA", 508, 100 + y, 200, true);
+        value("QUOTE", 8, 132, 700);
     }
 
     report::Report m_report;
@@ -232,6 +233,17 @@ QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& 
     if (n.parent < 0 || size_t(n.parent) >= downstream.size())
         return n.unit;
     return downstream[size_t(n.parent)].unit;
+}
+
+QString testoQuote(const RecallResult& result) {
+    const QString unit = result.downstream.empty() ? QString() : result.downstream.front().unit;
+    auto figure = [&](const Quota& q) {
+        return unit.isEmpty() ? q.toString(2) : q.toString(2) + u' ' + unit;
+    };
+    return QStringLiteral("Quota della partita: ai clienti %1 · scartata %2 · in giacenza %3 · "
+                          "totale %4")
+        .arg(figure(result.delivered), figure(result.scrapped), figure(result.inStock),
+             figure(result.delivered + result.scrapped + result.inStock));
 }
 
 QString telefoni(const Delivery& d) {
@@ -313,7 +325,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     auto lot = std::make_unique<report::TableCursor>(
         QStringList{"LOTTO", "DATA", "OPERAZIONE", "DESCRIZIONE", "STATO", "CAP_FORNITORE",
                     "FORNITORE", "CAP_DOCUMENTO", "DOCUMENTO", "INIZIALE", "TRASFORMATA", "VENDUTA",
-                    "SCARTATA", "RIMASTA", "DIFFERENZA", "UNITA", "ESITO", "RISPOSTA"},
+                    "SCARTATA", "RIMASTA", "DIFFERENZA", "UNITA", "ESITO", "RISPOSTA", "QUOTE"},
         QList<QVariantList>{
             {root.lot, root.date, nomeOperazione(root.operation), root.description,
              root.blocked ? QStringLiteral("BLOCCATA") : QStringLiteral("non bloccata"),
@@ -321,7 +333,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
              document.isEmpty() ? QString() : QStringLiteral("Documento"), document,
              quantita(b.initial), quantita(b.transformed), quantita(b.sold), quantita(b.scrapped),
              quantita(b.remaining), quantita(b.difference), root.unit, esito,
-             testoRisposta(result.elapsedMicroseconds)}});
+             testoRisposta(result.elapsedMicroseconds), testoQuote(result)}});
 
     RecordReport record;
     // The share is a quantity of the chosen lot, in its unit.

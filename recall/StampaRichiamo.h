@@ -29,6 +29,10 @@ QString controparte(const RecallNode& n);
 // (the row above), or the lot's own for the chosen lot. Upstream the figure
 // is already in the row's own unit.
 QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& n);
+// Where the chosen lot's quantity ended up, in its unit: "Quota della
+// partita: ai clienti 910,71 KG · scartata 9,64 KG · in giacenza 279,64 KG ·
+// totale 1200,00 KG". The total is summed exact, then rounded.
+QString testoQuote(const RecallResult& result);
 // The customer's phone numbers that are not blank, joined by " - ".
 QString telefoni(const Delivery& d);
 // "Risposta in 0,04 s": the library's elapsed time, two decimals, at least

@@ -104,6 +104,12 @@ const QList<int> kCustomerColumns = {cCliente, cTelefoni, cEmail, cDocumento, cD
 const QList<int> kStockColumns = {gLotto,     gDescrizione, gRimasta,  gUnita,
                                   gPosizione, gScadenza,    gBloccata, gQuota};
 
+// Of the olives: 6,33 + 6 + 5,07 + 16,67 + 7 sold; 5 + 4 × 25,33/80 scrapped;
+// 8 + 12 + 20 + 40 × 25,33/80 in stock.
+const QString kOlivesShares =
+    QStringLiteral("Quota della partita: ai clienti 41,07 KG · scartata 6,27 KG · in giacenza "
+                   "52,67 KG · totale 100,00 KG");
+
 const QByteArray kIni = "[GENERALI]\nAZIENDA=1\nANNO=2024\n";
 
 // Every row of a tree as "lot/lot/.../lot column column ...", sorted, so
@@ -272,6 +278,9 @@ private slots:
             }));
         QCOMPARE(balance(w), QStringLiteral("100,00 = 80,00 + 7,00 + 5,00 + 8,00, 0,00"));
         QVERIFY(w->lblDifferenza->styleSheet().isEmpty());
+        // Where the olives ended up, summed exact before rounding: the parts
+        // shown add up to 100,01, the total is 100,00.
+        QCOMPARE(w->lblQuota->text(), kOlivesShares);
         // One row per sale, the same sale over two paths once, summed.
         QCOMPARE(listRows(w->lvClienti, kCustomerColumns),
                  localDates({
@@ -577,16 +586,26 @@ private slots:
         QTest::mouseClick(w->btnStampa, Qt::LeftButton);
         QCOMPARE(caught.previews, 1);
         const QStringList texts = caught.strings();
-        for (const QString& expected :
-             {QStringLiteral("Richiamo partita"), QStringLiteral("OL-10"),
-              QStringLiteral("Bilancio di massa"), QStringLiteral("100,00"),
-              QStringLiteral("80,00"), QStringLiteral("Il bilancio torna"),
-              QStringLiteral("Dove è andata (a valle)"), QStringLiteral("    CO-30"),
-              QStringLiteral("      V-41"), QStringLiteral("Clienti da contattare"),
-              QStringLiteral("BIANCHI SRL"), QStringLiteral("TRATTORIA ROSSI"),
-              QStringLiteral("anna@example.it"), QStringLiteral("16,67"),
-              QStringLiteral("Giacenze"), QStringLiteral("CELLA 30"), QStringLiteral("12,67"),
-              QStringLiteral("Da che cosa è fatta (a monte)"), QStringLiteral("Nessuna")})
+        for (const QString& expected : {QStringLiteral("Richiamo partita"),
+                                        QStringLiteral("OL-10"),
+                                        QStringLiteral("Bilancio di massa"),
+                                        QStringLiteral("100,00"),
+                                        QStringLiteral("80,00"),
+                                        QStringLiteral("Il bilancio torna"),
+                                        QStringLiteral("Dove è andata (a valle)"),
+                                        QStringLiteral("    CO-30"),
+                                        QStringLiteral("      V-41"),
+                                        QStringLiteral("Clienti da contattare"),
+                                        QStringLiteral("BIANCHI SRL"),
+                                        QStringLiteral("TRATTORIA ROSSI"),
+                                        QStringLiteral("anna@example.it"),
+                                        QStringLiteral("16,67"),
+                                        QStringLiteral("Giacenze"),
+                                        QStringLiteral("CELLA 30"),
+                                        QStringLiteral("12,67"),
+                                        kOlivesShares,
+                                        QStringLiteral("Da che cosa è fatta (a monte)"),
+                                        QStringLiteral("Nessuna")})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
             return QRegularExpression("^Risposta in \\d+,\\d\\d s$").match(t).hasMatch();
