@@ -506,7 +506,8 @@ void TfrmRichiamo::mostra() {
     btnBlocca->setEnabled(true);
     btnSblocca->setEnabled(root.blocked);
     btnStampa->setEnabled(true);
-    btnEsporta->setEnabled(true);
+    // Nobody to contact, nothing to export.
+    btnEsporta->setEnabled(sales > 0);
 }
 
 void TfrmRichiamo::BloccaClick() {

@@ -262,6 +262,12 @@ QString testoRisposta(qint64 elapsedMicroseconds) {
 
 QString testoCsvClienti(const RecallResult& result) {
     const QString lot = result.downstream.empty() ? QString() : result.downstream.front().lot;
+    const QString unit = result.downstream.empty() ? QString() : result.downstream.front().unit;
+    // The carried quantity is of the recalled lot, whatever unit each sale
+    // is in: its header says which.
+    QString carried = QStringLiteral("Quantità della partita richiamata");
+    if (!unit.isEmpty())
+        carried += QStringLiteral(" (%1)").arg(unit);
     const QStringList header = {
         QStringLiteral("Partita richiamata"), QStringLiteral("Cliente"),
         QStringLiteral("Telefono 1"),         QStringLiteral("Telefono 2"),
@@ -269,7 +275,7 @@ QString testoCsvClienti(const RecallResult& result) {
         QStringLiteral("Numero documento"),   QStringLiteral("Data documento"),
         QStringLiteral("Lotto venduto"),      QStringLiteral("Descrizione"),
         QStringLiteral("Data vendita"),       QStringLiteral("Quantità venduta"),
-        QStringLiteral("Unità di misura"),    QStringLiteral("Quantità della partita richiamata")};
+        QStringLiteral("Unità di misura"),    carried};
     QString out = header.join(u';') + QStringLiteral("\r\n");
     for (const Delivery& d : result.deliveries) {
         if (d.scrap)

@@ -298,6 +298,7 @@ private slots:
                              "OL-10|PARTITA OL-10|8,00|KG|CELLA 10|31/03/2025|No|8,00",
                              "PA-20|PARTITA PA-20|24,00|KG|CELLA 20|31/03/2025|No|12,00"}));
         QCOMPARE(w->tabElenchi->tabText(0), QStringLiteral("Clienti da contattare (5)"));
+        QVERIFY(w->btnEsporta->isEnabled());
         QVERIFY2(QRegularExpression("^Risposta in \\d+,\\d\\d s$")
                      .match(w->lblRisposta->text())
                      .hasMatch(),
@@ -388,6 +389,9 @@ private slots:
                  localDates({"OL-12|PARTITA OL-12|5,00|KG|CELLA 12|31/03/2025|No|5,00"}));
         QCOMPARE(balance(w), QStringLiteral("5,00 = 0,00 + 0,00 + 0,00 + 5,00, 0,00"));
         QCOMPARE(w->tabElenchi->tabText(0), QStringLiteral("Clienti da contattare (0)"));
+        // Nobody to contact: no file to export; the record still prints.
+        QVERIFY(!w->btnEsporta->isEnabled());
+        QVERIFY(w->btnStampa->isEnabled());
     }
 
     // A sale written past the triggers (an archive repaired by hand) leaves
@@ -509,6 +513,7 @@ private slots:
         r.found = true;
         recall::RecallNode root;
         root.lot = QStringLiteral("OL-10");
+        root.unit = QStringLiteral("KG");
         r.downstream.push_back(root);
         recall::Delivery sale;
         sale.customer = QStringLiteral("OSTERIA \"DA MARIO\"; S.N.C.");
@@ -534,15 +539,15 @@ private slots:
         plain.quantity = db::Decimal(7, 0);
         plain.carried = recall::Quota::fromDecimal(db::Decimal(7, 0));
         r.deliveries = {sale, scrap, plain};
-        QCOMPARE(
-            recall::testoCsvClienti(r),
-            QStringLiteral("Partita richiamata;Cliente;Telefono 1;Telefono 2;Telefono 3;E-mail;"
-                           "Numero documento;Data documento;Lotto venduto;Descrizione;Data vendita;"
-                           "Quantità venduta;Unità di misura;Quantità della partita richiamata\r\n"
-                           "OL-10;\"OSTERIA \"\"DA MARIO\"\"; S.N.C.\";010 111;;333 1111;"
-                           "mario@example.it;F-40;05/11/2024;V-40;OLIO 0,75 L;04/11/2024;123,45;PZ;"
-                           "6,67\r\n"
-                           "OL-10;VERDI ANNA;;;;;;;V-44;;;7,00;;7,00\r\n"));
+        QCOMPARE(recall::testoCsvClienti(r),
+                 QStringLiteral(
+                     "Partita richiamata;Cliente;Telefono 1;Telefono 2;Telefono 3;E-mail;"
+                     "Numero documento;Data documento;Lotto venduto;Descrizione;Data vendita;"
+                     "Quantità venduta;Unità di misura;Quantità della partita richiamata (KG)\r\n"
+                     "OL-10;\"OSTERIA \"\"DA MARIO\"\"; S.N.C.\";010 111;;333 1111;"
+                     "mario@example.it;F-40;05/11/2024;V-40;OLIO 0,75 L;04/11/2024;123,45;PZ;"
+                     "6,67\r\n"
+                     "OL-10;VERDI ANNA;;;;;;;V-44;;;7,00;;7,00\r\n"));
         QCOMPARE(recall::nomeFileCsv(QStringLiteral("OL/10:A")),
                  QStringLiteral("Richiamo_OL_10_A.csv"));
     }
