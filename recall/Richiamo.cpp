@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -506,6 +507,13 @@ void TfrmRichiamo::mostra() {
     btnBlocca->setEnabled(true);
     btnSblocca->setEnabled(root.blocked);
     btnStampa->setEnabled(true);
+    // A new answer is read from its first column, wherever the last one
+    // was scrolled to.
+    for (QTreeWidget* t : {tvValle, tvMonte, lvClienti, lvGiacenze}) {
+        t->horizontalScrollBar()->setValue(0);
+        t->scrollToTop();
+    }
+
     // Nobody to contact, nothing to export.
     btnEsporta->setEnabled(sales > 0);
 }

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -203,6 +204,14 @@ class TestRecallWindow : public QObject {
         });
         QTest::mouseClick(w->btnPartita, Qt::LeftButton);
         QVERIFY(seen);
+    }
+
+    // The window at its smallest, through the frame that holds it.
+    void narrowest(TfrmRichiamo* w) {
+        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+        frame->resize(w->minimumSize() + (frame->size() - w->size()));
+        QApplication::processEvents();
+        QCOMPARE(w->size(), w->minimumSize());
     }
 
     QString blocked(int code) {
@@ -470,8 +479,7 @@ private slots:
                         "OLIVA BIOLOGICO IN BOTTIGLIA DA 0,75 L - CONFEZIONE DA SEI BOTTIGLIE' "
                         "WHERE ANNO = 2024 AND CODICE = 72");
         pick(w, 72);
-        w->resize(w->minimumSize());
-        QApplication::processEvents();
+        narrowest(w);
         QCOMPARE(w->lblStato->text(), QStringLiteral("BLOCCATA"));
         for (QLabel* label : {w->lblStato, w->lblPartita}) {
             QVERIFY(label->isVisible());
@@ -483,6 +491,26 @@ private slots:
         QVERIFY(w->lblPartita->text().contains(QStringLiteral("CONFEZIONE DA SEI BOTTIGLIE")));
         m_session->exec("UPDATE PARTITE SET DESCRIZIONE = 'PARTITA BO-72' WHERE ANNO = 2024 AND "
                         "CODICE = 72");
+    }
+
+    // Each recall is read from its first column, however far the last one
+    // was scrolled sideways.
+    void scrollResetForEachRecall() {
+        TfrmRichiamo* w = m_window;
+        narrowest(w);
+        pick(w, 10);
+        QApplication::processEvents();
+        QList<QScrollBar*> bars;
+        for (QTreeWidget* t : {w->tvValle, w->lvClienti}) {
+            QScrollBar* bar = t->horizontalScrollBar();
+            QVERIFY2(bar->maximum() > 0, qPrintable(t->objectName()));
+            bar->setValue(bar->maximum());
+            bars << bar;
+        }
+        pick(w, 30);
+        QApplication::processEvents();
+        for (QScrollBar* bar : bars)
+            QCOMPARE(bar->value(), 0);
     }
 
     // A lot held by another user: blocking fails whole, and says why in
