@@ -469,6 +469,7 @@ void TfrmRichiamo::mostra() {
 
     lvClienti->clear();
     int sales = 0;
+    const QHash<qint64, QString> units = unitaConsegne(r);
     for (const Delivery& d : r.deliveries) {
         if (d.scrap)
             continue;
@@ -476,10 +477,11 @@ void TfrmRichiamo::mostra() {
         auto* item = new QTreeWidgetItem(lvClienti);
         item->setText(cCliente, d.customer);
         item->setText(cVenduta, q(d.quantity));
-        item->setText(cUnita, d.unit);
+        item->setText(cUnita, units.value(d.code, d.unit));
         item->setText(cQuota, d.carried.toString(2));
         item->setText(cTelefoni, telefoni(d));
         item->setText(cEmail, d.email);
+        item->setToolTip(cEmail, d.email);
         item->setText(cDocumento, d.documentNumber);
         item->setText(cDataDocumento, data::formatDate(d.documentDate));
         item->setText(cLotto, d.lot);

@@ -235,6 +235,14 @@ QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& 
     return downstream[size_t(n.parent)].unit;
 }
 
+QHash<qint64, QString> unitaConsegne(const RecallResult& result) {
+    QHash<qint64, QString> units;
+    for (const RecallNode& n : result.downstream)
+        if (n.isSaleOrScrap() && !units.contains(n.code))
+            units.insert(n.code, unitaPresa(result.downstream, n));
+    return units;
+}
+
 QString testoQuote(const RecallResult& result) {
     const QString unit = result.downstream.empty() ? QString() : result.downstream.front().unit;
     auto figure = [&](const Quota& q) {
@@ -277,6 +285,7 @@ QString testoCsvClienti(const RecallResult& result) {
         QStringLiteral("Data vendita"),       QStringLiteral("Quantità venduta"),
         QStringLiteral("Unità di misura"),    carried};
     QString out = header.join(u';') + QStringLiteral("\r\n");
+    const QHash<qint64, QString> units = unitaConsegne(result);
     for (const Delivery& d : result.deliveries) {
         if (d.scrap)
             continue;
@@ -292,7 +301,7 @@ QString testoCsvClienti(const RecallResult& result) {
                                     d.description,
                                     csvDate(d.date),
                                     d.quantity.rescaled(2).value_or(d.quantity).toString(u','),
-                                    d.unit,
+                                    units.value(d.code, d.unit),
                                     d.carried.toString(2)};
         QStringList quoted;
         for (const QString& f : fields)
@@ -390,6 +399,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                    downRows.get());
 
     QList<QVariantList> customers;
+    const QHash<qint64, QString> units = unitaConsegne(result);
     for (const Delivery& d : result.deliveries) {
         if (d.scrap)
             continue;
@@ -400,7 +410,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                                   contact,
                                   documento(d.documentNumber, d.documentDate),
                                   d.lot,
-                                  quantita(d.quantity),
+                                  quantita(d.quantity, units.value(d.code, d.unit)),
                                   d.carried.toString(2)};
     }
     auto customerRows = cursorOf({"CLIENTE", "CONTATTI", "DOCUMENTO", "LOTTO", "VENDUTA", "QUOTA"},

@@ -9,6 +9,7 @@
 
 #include "recall/RecallWalk.h"
 
+#include <QHash>
 #include <QString>
 
 namespace db {
@@ -29,6 +30,9 @@ QString controparte(const RecallNode& n);
 // (the row above), or the lot's own for the chosen lot. Upstream the figure
 // is already in the row's own unit.
 QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& n);
+// The unit of what each sale or scrap took, by its code: that of the lot it
+// was drawn from, whatever unit the row itself was written in.
+QHash<qint64, QString> unitaConsegne(const RecallResult& result);
 // Where the chosen lot's quantity ended up, in its unit: "Quota della
 // partita: ai clienti 910,71 KG · scartata 9,64 KG · in giacenza 279,64 KG ·
 // totale 1200,00 KG". The total is summed exact, then rounded.

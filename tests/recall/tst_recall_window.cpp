@@ -4,7 +4,8 @@
 // to three customers and partly scrapped; 12 is bought and never used. The
 // quantities each row carries are worked out by hand below. Apart, a chain
 // that changes unit at every step: olives harvested (70, 1200 kg) pressed
-// into oil (71, litres), bottled (72, pieces) and sold (73).
+// into oil (71, litres), bottled (72, pieces) and sold (73, written in
+// cartons).
 
 #include "PageCatcher.h"
 #include "Session.h"
@@ -97,7 +98,8 @@ const QStringList kChain = {
     lot(72, "03", "240", "BO-72", "NULL", 0, 0, "NULL", "PZ"),
     link(70, 71, "1200"),
     link(71, 72, "180"),
-    lot(73, "04", "100", "V-73", "72", 902, 0, "'F-73'", "PZ"),
+    // Written in cartons: the 100 it took are still pieces of the bottles.
+    lot(73, "04", "100", "V-73", "72", 902, 0, "'F-73'", "CT"),
 };
 // The columns the expected rows below are written in.
 const QList<int> kCustomerColumns = {cCliente, cTelefoni, cEmail, cDocumento, cDataDocumento,
@@ -361,8 +363,12 @@ private slots:
             const QString figure = rows[i].section(u' ', 1);
             QVERIFY2(texts.contains(figure), qPrintable(figure));
         }
-        if (down)
-            QVERIFY(!texts.contains(QStringLiteral("1200,00 L")));
+        if (!down)
+            return;
+        QVERIFY(!texts.contains(QStringLiteral("1200,00 L")));
+        // The customer's list and the file say the same.
+        QCOMPARE(listRows(w->lvClienti, {cLotto, cVenduta, cUnita}), QStringList{"V-73|100,00|PZ"});
+        QVERIFY(recall::testoCsvClienti(w->risultato()).contains(QStringLiteral(";100,00;PZ;")));
     }
 
     // The record says where the lot came from: its own supplier and
