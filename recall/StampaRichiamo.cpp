@@ -416,12 +416,14 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     auto customerRows = cursorOf({"CLIENTE", "CONTATTI", "DOCUMENTO", "LOTTO", "VENDUTA", "QUOTA"},
                                  customers, QStringLiteral("Nessuno"));
     record.addList(QStringLiteral("Clienti da contattare"),
-                   {{"Cliente", "CLIENTE", 2, 150},
-                    {"Telefoni / e-mail", "CONTATTI", 156, 170},
-                    {"Documento", "DOCUMENTO", 330, 130},
-                    {"Lotto", "LOTTO", 464, 116},
-                    {"Venduta", "VENDUTA", 584, 62, true},
-                    {quota, "QUOTA", 650, 64, true}},
+                   // The contacts wide enough for a long e-mail address on a
+                   // line of its own, which wraps only where there is no space.
+                   {{"Cliente", "CLIENTE", 2, 128},
+                    {"Telefoni / e-mail", "CONTATTI", 134, 218},
+                    {"Documento", "DOCUMENTO", 356, 118},
+                    {"Lotto", "LOTTO", 478, 90},
+                    {"Venduta", "VENDUTA", 570, 82, true},
+                    {quota, "QUOTA", 656, 58, true}},
                    customerRows.get());
 
     QList<QVariantList> stock;

@@ -395,6 +395,20 @@ private slots:
             QVERIFY2(texts.contains(e), qPrintable(e));
     }
 
+    // A long e-mail address is printed whole on its line, not broken.
+    void recordLongEmail() {
+        TfrmRichiamo* w = m_window;
+        const QString email = QStringLiteral("ACQUISTI.FRESCHI@SUPERTOSCANI.IT");
+        m_session->exec(QStringLiteral("UPDATE CLIENTI SET EMAIL = '%1' WHERE C_AZIENDA = 1 AND "
+                                       "CODICE = 902")
+                            .arg(email));
+        pick(w, 70);
+        PageCatcher caught;
+        QTest::mouseClick(w->btnStampa, Qt::LeftButton);
+        m_session->exec("UPDATE CLIENTI SET EMAIL = NULL WHERE C_AZIENDA = 1 AND CODICE = 902");
+        QVERIFY(caught.strings().contains(email));
+    }
+
     void nothingDownstream() {
         TfrmRichiamo* w = m_window;
         pick(w, 12);
