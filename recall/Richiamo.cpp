@@ -365,6 +365,7 @@ void TfrmRichiamo::svuota() {
                       lblDifferenza, lblQuota})
         l->clear();
     lblDifferenza->setStyleSheet(QString());
+    gbBilancio->setTitle(QStringLiteral("Bilancio di massa della partita"));
     for (QTreeWidget* t : {tvValle, tvMonte, lvClienti, lvGiacenze})
         t->clear();
     for (QPushButton* b : {btnBlocca, btnSblocca, btnStampa, btnEsporta})
@@ -393,6 +394,10 @@ void TfrmRichiamo::mostra() {
     lblRisposta->setText(testoRisposta(r.elapsedMicroseconds));
 
     const MassBalance& b = r.balance;
+    gbBilancio->setTitle(
+        root.unit.isEmpty()
+            ? QStringLiteral("Bilancio di massa della partita")
+            : QStringLiteral("Bilancio di massa della partita (%1)").arg(root.unit));
     lblIniziale->setText(q(b.initial));
     lblTrasformata->setText(q(b.transformed));
     lblVenduta->setText(q(b.sold));

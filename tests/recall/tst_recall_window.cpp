@@ -292,6 +292,7 @@ private slots:
         // Where the olives ended up, summed exact before rounding: the parts
         // shown add up to 100,01, the total is 100,00.
         QCOMPARE(w->lblQuota->text(), kOlivesShares);
+        QCOMPARE(w->gbBilancio->title(), QStringLiteral("Bilancio di massa della partita (KG)"));
         // One row per sale, the same sale over two paths once, summed.
         QCOMPARE(listRows(w->lvClienti, kCustomerColumns),
                  localDates({
