@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -120,14 +121,24 @@ void TfrmRichiamo::buildLayout() {
     btnPartita->setToolTip(QStringLiteral("Scegli la partita da richiamare"));
     connect(btnPartita, &QToolButton::clicked, this, &TfrmRichiamo::ePartitaButtonClick);
     top->addWidget(btnPartita);
-    lblPartita = new QLabel(this);
-    lblPartita->setObjectName(QStringLiteral("lblPartita"));
-    lblPartita->setTextFormat(Qt::PlainText);
-    top->addWidget(lblPartita, 1);
+    // The state has a label of its own beside the lot, which the layout
+    // never narrows: a long description must not cut "BLOCCATA".
+    lblStato = new QLabel(this);
+    lblStato->setObjectName(QStringLiteral("lblStato"));
+    lblStato->setTextFormat(Qt::PlainText);
+    lblStato->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    top->addWidget(lblStato);
+    top->addStretch(1);
     lblRisposta = new QLabel(this);
     lblRisposta->setObjectName(QStringLiteral("lblRisposta"));
     top->addWidget(lblRisposta);
     column->addLayout(top);
+    // The description on a line of its own, wrapped rather than cut.
+    lblPartita = new QLabel(this);
+    lblPartita->setObjectName(QStringLiteral("lblPartita"));
+    lblPartita->setTextFormat(Qt::PlainText);
+    lblPartita->setWordWrap(true);
+    column->addWidget(lblPartita);
 
     auto* commands = new QHBoxLayout;
     auto button = [&](const QString& caption, const QString& name, const QString& tip,
@@ -192,6 +203,12 @@ void TfrmRichiamo::buildLayout() {
         grid->addWidget(v, 1, i);
         *values[i] = v;
     }
+    lblQuota = new QLabel(gbBilancio);
+    lblQuota->setObjectName(QStringLiteral("lblQuota"));
+    lblQuota->setTextFormat(Qt::PlainText);
+    lblQuota->setWordWrap(true);
+    lblQuota->setToolTip(regolaRipartizione());
+    grid->addWidget(lblQuota, 2, 0, 1, int(captions.size()) + 1);
     grid->setColumnStretch(captions.size(), 1);
     column->addWidget(gbBilancio);
 
@@ -209,6 +226,8 @@ void TfrmRichiamo::buildLayout() {
     tvValle->headerItem()->setToolTip(vQuota, regolaRipartizione());
     tvValle->headerItem()->setToolTip(
         vQuantita, QStringLiteral("Quanto la riga ha preso dalla partita sopra di essa"));
+    tvValle->headerItem()->setToolTip(
+        vUnita, QStringLiteral("Unità di misura della quantità: quella della partita sopra"));
     tvMonte =
         makeTree({QStringLiteral("Lotto"), QStringLiteral("Data"), QStringLiteral("Operazione"),
                   QStringLiteral("Quantità presa"), QStringLiteral("U.M."),
@@ -216,7 +235,8 @@ void TfrmRichiamo::buildLayout() {
                  tabAlberi, true);
     tvMonte->setObjectName(QStringLiteral("tvMonte"));
     tvMonte->headerItem()->setToolTip(mPresa,
-                                      QStringLiteral("Quanto la partita sopra ha preso da questa"));
+                                      QStringLiteral("Quanto la partita sopra ha preso da questa, "
+                                                     "nell'unità di misura di questa"));
     tabAlberi->addTab(tvValle, QStringLiteral("A valle: utilizzi, vendite, scarti"));
     tabAlberi->addTab(tvMonte, QStringLiteral("A monte: da che cosa è fatta"));
 
@@ -338,12 +358,14 @@ void TfrmRichiamo::svuota() {
     if (!m_result.found)
         m_result = RecallResult();
     ePartita->clear();
+    lblStato->clear();
     lblPartita->clear();
     lblRisposta->clear();
-    for (QLabel* l :
-         {lblIniziale, lblTrasformata, lblVenduta, lblScartata, lblRimasta, lblDifferenza})
+    for (QLabel* l : {lblIniziale, lblTrasformata, lblVenduta, lblScartata, lblRimasta,
+                      lblDifferenza, lblQuota})
         l->clear();
     lblDifferenza->setStyleSheet(QString());
+    gbBilancio->setTitle(QStringLiteral("Bilancio di massa della partita"));
     for (QTreeWidget* t : {tvValle, tvMonte, lvClienti, lvGiacenze})
         t->clear();
     for (QPushButton* b : {btnBlocca, btnSblocca, btnStampa, btnEsporta})
@@ -363,18 +385,26 @@ void TfrmRichiamo::mostra() {
     QString info = QStringLiteral("%1 · %2 del %3 · %4 %5")
                        .arg(root.description, nomeOperazione(root.operation),
                             data::formatDate(root.date), q(root.quantity), root.unit);
-    if (root.blocked)
-        info += QStringLiteral(" · BLOCCATA");
     lblPartita->setText(info);
+    lblStato->setText(root.blocked ? QStringLiteral("BLOCCATA") : QStringLiteral("non bloccata"));
+    QFont state = lblStato->font();
+    // Bold, not red: red is what the windows use for a row being deleted.
+    state.setBold(root.blocked);
+    lblStato->setFont(state);
     lblRisposta->setText(testoRisposta(r.elapsedMicroseconds));
 
     const MassBalance& b = r.balance;
+    gbBilancio->setTitle(
+        root.unit.isEmpty()
+            ? QStringLiteral("Bilancio di massa della partita")
+            : QStringLiteral("Bilancio di massa della partita (%1)").arg(root.unit));
     lblIniziale->setText(q(b.initial));
     lblTrasformata->setText(q(b.transformed));
     lblVenduta->setText(q(b.sold));
     lblScartata->setText(q(b.scrapped));
     lblRimasta->setText(q(b.remaining));
     lblDifferenza->setText(q(b.difference));
+    lblQuota->setText(testoQuote(r));
     const bool off = !(b.difference == db::Decimal());
     lblDifferenza->setStyleSheet(off ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
     lblDifferenza->setToolTip(off ? QStringLiteral("Il bilancio non torna: la quantità iniziale "
@@ -400,7 +430,7 @@ void TfrmRichiamo::mostra() {
         item->setText(vData, data::formatDate(n.date));
         item->setText(vOperazione, nomeOperazione(n.operation));
         item->setText(vQuantita, q(n.parent < 0 ? n.quantity : n.taken));
-        item->setText(vUnita, n.unit);
+        item->setText(vUnita, unitaPresa(r.downstream, n));
         item->setText(vQuota, n.carried.toString(2));
         item->setText(vCliente, controparte(n));
         item->setText(vDocumento, documento(n.documentNumber, n.documentDate));
@@ -444,6 +474,7 @@ void TfrmRichiamo::mostra() {
 
     lvClienti->clear();
     int sales = 0;
+    const QHash<qint64, QString> units = unitaConsegne(r);
     for (const Delivery& d : r.deliveries) {
         if (d.scrap)
             continue;
@@ -451,10 +482,11 @@ void TfrmRichiamo::mostra() {
         auto* item = new QTreeWidgetItem(lvClienti);
         item->setText(cCliente, d.customer);
         item->setText(cVenduta, q(d.quantity));
-        item->setText(cUnita, d.unit);
+        item->setText(cUnita, units.value(d.code, d.unit));
         item->setText(cQuota, d.carried.toString(2));
         item->setText(cTelefoni, telefoni(d));
         item->setText(cEmail, d.email);
+        item->setToolTip(cEmail, d.email);
         item->setText(cDocumento, d.documentNumber);
         item->setText(cDataDocumento, data::formatDate(d.documentDate));
         item->setText(cLotto, d.lot);
@@ -482,7 +514,15 @@ void TfrmRichiamo::mostra() {
     btnBlocca->setEnabled(true);
     btnSblocca->setEnabled(root.blocked);
     btnStampa->setEnabled(true);
-    btnEsporta->setEnabled(true);
+    // A new answer is read from its first column, wherever the last one
+    // was scrolled to.
+    for (QTreeWidget* t : {tvValle, tvMonte, lvClienti, lvGiacenze}) {
+        t->horizontalScrollBar()->setValue(0);
+        t->scrollToTop();
+    }
+
+    // Nobody to contact, nothing to export.
+    btnEsporta->setEnabled(sales > 0);
 }
 
 void TfrmRichiamo::BloccaClick() {

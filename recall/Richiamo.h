@@ -94,7 +94,8 @@ public:
 
     QLineEdit* ePartita = nullptr;
     QToolButton* btnPartita = nullptr;
-    QLabel* lblPartita = nullptr; // the chosen lot's description, quantity, blocked mark
+    QLabel* lblStato = nullptr;   // "BLOCCATA" or "non bloccata", never cut
+    QLabel* lblPartita = nullptr; // the chosen lot's description, operation, quantity
     QLabel* lblRisposta = nullptr;
     QPushButton* btnBlocca = nullptr;
     QPushButton* btnSblocca = nullptr;
@@ -108,6 +109,7 @@ public:
     QLabel* lblScartata = nullptr;
     QLabel* lblRimasta = nullptr;
     QLabel* lblDifferenza = nullptr;
+    QLabel* lblQuota = nullptr; // the chosen lot's quantity in sales, scraps and stock
 
     QTabWidget* tabAlberi = nullptr;
     QTreeWidget* tvValle = nullptr;

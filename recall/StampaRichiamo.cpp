@@ -17,6 +17,11 @@ QString quantita(const db::Decimal& d) {
     return data::formatQuantity(d);
 }
 
+// A figure with its unit beside it, where the unit is known.
+QString quantita(const db::Decimal& d, const QString& unit) {
+    return unit.isEmpty() ? quantita(d) : quantita(d) + u' ' + unit;
+}
+
 QString csvField(const QString& text) {
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
@@ -63,7 +68,7 @@ public:
         m_report.title = QStringLiteral("Quarzola - Richiamo partita");
         Band& title = m_report.addBand(BandKind::Title, 99, true);
         m_heading = printing::addSheetHeading(m_report, title, QStringLiteral("Richiamo partita"));
-        m_lot = &m_report.addBand(BandKind::Detail, 124, true);
+        m_lot = &m_report.addBand(BandKind::Detail, 156, true);
         buildLot(*m_lot);
     }
 
@@ -138,8 +143,20 @@ private:
         value("DESCRIZIONE", 104, 22, 400);
         caption(QStringLiteral("Stato"), 520, 22);
         value("STATO", 568, 22, 140);
+        // Where the lot came from, for a purchase or a harvest: the captions
+        // are data too, so a lot with no supplier prints no empty heading.
+        auto plain = [&](const char* column, int x, int y, int width) {
+            Control c = m_report.field(QString::fromLatin1(column), QRect(x, y, width, 0));
+            printing::cutToWidth(c);
+            band.add(c);
+        };
+        plain("CAP_FORNITORE", 8, 38, 90);
+        value("FORNITORE", 104, 38, 350);
+        plain("CAP_DOCUMENTO", 470, 38, 76);
+        value("DOCUMENTO", 548, 38, 160);
 
-        Control head = m_report.label(QStringLiteral("Bilancio di massa"), QPoint(8, 44));
+        const int y = 16; // below the supplier's line
+        Control head = m_report.label(QStringLiteral("Bilancio di massa"), QPoint(8, 44 + y));
         head.font = reportFont(QStringLiteral("Arial"), 10, true);
         band.add(head);
         const QList<QPair<QString, const char*>> figures = {
@@ -151,18 +168,19 @@ private:
             {QStringLiteral("Differenza"), "DIFFERENZA"}};
         int x = 8;
         for (const auto& [text, column] : figures) {
-            Control l = m_report.label(text, QPoint(x, 62));
+            Control l = m_report.label(text, QPoint(x, 62 + y));
             l.autoSize = false;
             l.rect.setWidth(100);
             l.alignment = Qt::AlignRight;
             band.add(l);
-            value(column, x, 78, 100, true);
+            value(column, x, 78 + y, 100, true);
             x += 118;
         }
-        caption(QStringLiteral("Unità di misura"), 8, 100);
-        value("UNITA", 120, 100, 60);
-        value("ESITO", 190, 100, 300);
-        value("RISPOSTA", 508, 100, 200, true);
+        caption(QStringLiteral("Unità di misura"), 8, 100 + y);
+        value("UNITA", 120, 100 + y, 60);
+        value("ESITO", 190, 100 + y, 300);
+        value("RISPOSTA", 508, 100 + y, 200, true);
+        value("QUOTE", 8, 132, 700);
     }
 
     report::Report m_report;
@@ -211,6 +229,31 @@ QString controparte(const RecallNode& n) {
     return n.partyCode == 0 ? QString() : n.party;
 }
 
+QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& n) {
+    if (n.parent < 0 || size_t(n.parent) >= downstream.size())
+        return n.unit;
+    return downstream[size_t(n.parent)].unit;
+}
+
+QHash<qint64, QString> unitaConsegne(const RecallResult& result) {
+    QHash<qint64, QString> units;
+    for (const RecallNode& n : result.downstream)
+        if (n.isSaleOrScrap() && !units.contains(n.code))
+            units.insert(n.code, unitaPresa(result.downstream, n));
+    return units;
+}
+
+QString testoQuote(const RecallResult& result) {
+    const QString unit = result.downstream.empty() ? QString() : result.downstream.front().unit;
+    auto figure = [&](const Quota& q) {
+        return unit.isEmpty() ? q.toString(2) : q.toString(2) + u' ' + unit;
+    };
+    return QStringLiteral("Quota della partita: ai clienti %1 · scartata %2 · in giacenza %3 · "
+                          "totale %4")
+        .arg(figure(result.delivered), figure(result.scrapped), figure(result.inStock),
+             figure(result.delivered + result.scrapped + result.inStock));
+}
+
 QString telefoni(const Delivery& d) {
     QStringList out;
     for (const QString& p : {d.phone1, d.phone2, d.phone3})
@@ -227,6 +270,12 @@ QString testoRisposta(qint64 elapsedMicroseconds) {
 
 QString testoCsvClienti(const RecallResult& result) {
     const QString lot = result.downstream.empty() ? QString() : result.downstream.front().lot;
+    const QString unit = result.downstream.empty() ? QString() : result.downstream.front().unit;
+    // The carried quantity is of the recalled lot, whatever unit each sale
+    // is in: its header says which.
+    QString carried = QStringLiteral("Quantità della partita richiamata");
+    if (!unit.isEmpty())
+        carried += QStringLiteral(" (%1)").arg(unit);
     const QStringList header = {
         QStringLiteral("Partita richiamata"), QStringLiteral("Cliente"),
         QStringLiteral("Telefono 1"),         QStringLiteral("Telefono 2"),
@@ -234,8 +283,9 @@ QString testoCsvClienti(const RecallResult& result) {
         QStringLiteral("Numero documento"),   QStringLiteral("Data documento"),
         QStringLiteral("Lotto venduto"),      QStringLiteral("Descrizione"),
         QStringLiteral("Data vendita"),       QStringLiteral("Quantità venduta"),
-        QStringLiteral("Unità di misura"),    QStringLiteral("Quantità della partita richiamata")};
+        QStringLiteral("Unità di misura"),    carried};
     QString out = header.join(u';') + QStringLiteral("\r\n");
+    const QHash<qint64, QString> units = unitaConsegne(result);
     for (const Delivery& d : result.deliveries) {
         if (d.scrap)
             continue;
@@ -251,7 +301,7 @@ QString testoCsvClienti(const RecallResult& result) {
                                     d.description,
                                     csvDate(d.date),
                                     d.quantity.rescaled(2).value_or(d.quantity).toString(u','),
-                                    d.unit,
+                                    units.value(d.code, d.unit),
                                     d.carried.toString(2)};
         QStringList quoted;
         for (const QString& f : fields)
@@ -282,16 +332,23 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     const QString esito = b.difference == db::Decimal()
                               ? QStringLiteral("Il bilancio torna")
                               : QStringLiteral("ATTENZIONE: il bilancio non torna");
+    // The downstream walk names customers only; the chosen lot's supplier
+    // and its document come with the upstream one.
+    const RecallNode origin = result.upstream.empty() ? root : result.upstream.front();
+    const QString supplier = controparte(origin);
+    const QString document = documento(origin.documentNumber, origin.documentDate);
     auto lot = std::make_unique<report::TableCursor>(
-        QStringList{"LOTTO", "DATA", "OPERAZIONE", "DESCRIZIONE", "STATO", "INIZIALE",
-                    "TRASFORMATA", "VENDUTA", "SCARTATA", "RIMASTA", "DIFFERENZA", "UNITA", "ESITO",
-                    "RISPOSTA"},
+        QStringList{"LOTTO", "DATA", "OPERAZIONE", "DESCRIZIONE", "STATO", "CAP_FORNITORE",
+                    "FORNITORE", "CAP_DOCUMENTO", "DOCUMENTO", "INIZIALE", "TRASFORMATA", "VENDUTA",
+                    "SCARTATA", "RIMASTA", "DIFFERENZA", "UNITA", "ESITO", "RISPOSTA", "QUOTE"},
         QList<QVariantList>{
             {root.lot, root.date, nomeOperazione(root.operation), root.description,
              root.blocked ? QStringLiteral("BLOCCATA") : QStringLiteral("non bloccata"),
+             supplier.isEmpty() ? QString() : QStringLiteral("Fornitore"), supplier,
+             document.isEmpty() ? QString() : QStringLiteral("Documento"), document,
              quantita(b.initial), quantita(b.transformed), quantita(b.sold), quantita(b.scrapped),
              quantita(b.remaining), quantita(b.difference), root.unit, esito,
-             testoRisposta(result.elapsedMicroseconds)}});
+             testoRisposta(result.elapsedMicroseconds), testoQuote(result)}});
 
     RecordReport record;
     // The share is a quantity of the chosen lot, in its unit.
@@ -302,7 +359,7 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
     for (size_t i = 1; i < result.upstream.size(); ++i) {
         const RecallNode& n = result.upstream[i];
         up << QVariantList{indented(n),   n.date,         nomeOperazione(n.operation),
-                           n.description, controparte(n), quantita(n.taken)};
+                           n.description, controparte(n), quantita(n.taken, n.unit)};
     }
     const QStringList upColumns = {"LOTTO",       "DATA",      "OPERAZIONE",
                                    "DESCRIZIONE", "FORNITORE", "PRESA"};
@@ -311,9 +368,9 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                    {{"Lotto", "LOTTO", 2, 130},
                     {"Data", "DATA", 136, 78},
                     {"Operazione", "OPERAZIONE", 218, 96},
-                    {"Descrizione", "DESCRIZIONE", 316, 160},
-                    {"Fornitore", "FORNITORE", 480, 164},
-                    {"Quantità", "PRESA", 648, 66, true}},
+                    {"Descrizione", "DESCRIZIONE", 316, 146},
+                    {"Fornitore", "FORNITORE", 466, 160},
+                    {"Quantità", "PRESA", 630, 84, true}},
                    upRows.get());
 
     QList<QVariantList> down;
@@ -323,9 +380,10 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
         const QString doc = documento(n.documentNumber, n.documentDate);
         if (!doc.isEmpty())
             party += (party.isEmpty() ? QString() : QStringLiteral("\n")) + doc;
-        down << QVariantList{indented(n),          n.date, nomeOperazione(n.operation),
-                             n.description,        party,  quantita(n.taken),
-                             n.carried.toString(2)};
+        down << QVariantList{
+            indented(n),          n.date, nomeOperazione(n.operation),
+            n.description,        party,  quantita(n.taken, unitaPresa(result.downstream, n)),
+            n.carried.toString(2)};
     }
     const QStringList downColumns = {"LOTTO",   "DATA",     "OPERAZIONE", "DESCRIZIONE",
                                      "CLIENTE", "QUANTITA", "QUOTA"};
@@ -334,13 +392,14 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                    {{"Lotto", "LOTTO", 2, 130},
                     {"Data", "DATA", 136, 78},
                     {"Operazione", "OPERAZIONE", 218, 96},
-                    {"Descrizione", "DESCRIZIONE", 316, 130},
-                    {"Cliente / documento", "CLIENTE", 450, 136},
-                    {"Quantità", "QUANTITA", 590, 58, true},
-                    {quota, "QUOTA", 652, 62, true}},
+                    {"Descrizione", "DESCRIZIONE", 316, 112},
+                    {"Cliente / documento", "CLIENTE", 432, 132},
+                    {"Quantità", "QUANTITA", 568, 84, true},
+                    {quota, "QUOTA", 656, 58, true}},
                    downRows.get());
 
     QList<QVariantList> customers;
+    const QHash<qint64, QString> units = unitaConsegne(result);
     for (const Delivery& d : result.deliveries) {
         if (d.scrap)
             continue;
@@ -351,18 +410,20 @@ void stampaRichiamo(db::Connection& connection, qint64 company, const RecallResu
                                   contact,
                                   documento(d.documentNumber, d.documentDate),
                                   d.lot,
-                                  quantita(d.quantity),
+                                  quantita(d.quantity, units.value(d.code, d.unit)),
                                   d.carried.toString(2)};
     }
     auto customerRows = cursorOf({"CLIENTE", "CONTATTI", "DOCUMENTO", "LOTTO", "VENDUTA", "QUOTA"},
                                  customers, QStringLiteral("Nessuno"));
     record.addList(QStringLiteral("Clienti da contattare"),
-                   {{"Cliente", "CLIENTE", 2, 150},
-                    {"Telefoni / e-mail", "CONTATTI", 156, 170},
-                    {"Documento", "DOCUMENTO", 330, 130},
-                    {"Lotto", "LOTTO", 464, 116},
-                    {"Venduta", "VENDUTA", 584, 62, true},
-                    {quota, "QUOTA", 650, 64, true}},
+                   // The contacts wide enough for a long e-mail address on a
+                   // line of its own, which wraps only where there is no space.
+                   {{"Cliente", "CLIENTE", 2, 128},
+                    {"Telefoni / e-mail", "CONTATTI", 134, 218},
+                    {"Documento", "DOCUMENTO", 356, 118},
+                    {"Lotto", "LOTTO", 478, 90},
+                    {"Venduta", "VENDUTA", 570, 82, true},
+                    {quota, "QUOTA", 656, 58, true}},
                    customerRows.get());
 
     QList<QVariantList> stock;

@@ -9,6 +9,7 @@
 
 #include "recall/RecallWalk.h"
 
+#include <QHash>
 #include <QString>
 
 namespace db {
@@ -25,6 +26,17 @@ QString nomeOperazione(const QString& code);
 // The row's supplier (upstream) or customer (downstream); empty where there
 // is none, rather than the archive's placeholder "NESSUNO".
 QString controparte(const RecallNode& n);
+// The unit of what a downstream row took: that of the row it took it from
+// (the row above), or the lot's own for the chosen lot. Upstream the figure
+// is already in the row's own unit.
+QString unitaPresa(const std::vector<RecallNode>& downstream, const RecallNode& n);
+// The unit of what each sale or scrap took, by its code: that of the lot it
+// was drawn from, whatever unit the row itself was written in.
+QHash<qint64, QString> unitaConsegne(const RecallResult& result);
+// Where the chosen lot's quantity ended up, in its unit: "Quota della
+// partita: ai clienti 910,71 KG · scartata 9,64 KG · in giacenza 279,64 KG ·
+// totale 1200,00 KG". The total is summed exact, then rounded.
+QString testoQuote(const RecallResult& result);
 // The customer's phone numbers that are not blank, joined by " - ".
 QString telefoni(const Delivery& d);
 // "Risposta in 0,04 s": the library's elapsed time, two decimals, at least

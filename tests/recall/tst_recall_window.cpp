@@ -2,7 +2,10 @@
 // working year of the test's own: olives (10, 100 kg) and salt (11) bought;
 // 10 goes into a paste (20) and an oil (21), both into a dressing (30), sold
 // to three customers and partly scrapped; 12 is bought and never used. The
-// quantities each row carries are worked out by hand below.
+// quantities each row carries are worked out by hand below. Apart, a chain
+// that changes unit at every step: olives harvested (70, 1200 kg) pressed
+// into oil (71, litres), bottled (72, pieces) and sold (73, written in
+// cartons).
 
 #include "PageCatcher.h"
 #include "Session.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,13 +38,13 @@ namespace {
 
 QString lot(int code, const char* operation, const char* quantity, const char* lotto,
             const char* source = "NULL", int customer = 0, int supplier = 0,
-            const char* document = "NULL") {
+            const char* document = "NULL", const char* unit = "KG") {
     return QStringLiteral(
                "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA, LOTTO, "
                "DESCRIZIONE, DATA, C_FORNITORE, C_PADRE, C_CLIENTE, NUMERODOCUMENTO, "
                "DATADOCUMENTO, POSIZIONE, SCADENZA, UNITAMISURA) VALUES (1, 2024, %1, '%2', %3, "
                "'%4', 'PARTITA %4', '2024-10-20', %5, %6, %7, %8, %9, 'CELLA %1', "
-               "'2025-03-31', 'KG')")
+               "'2025-03-31', '%10')")
         .arg(code)
         .arg(QString::fromLatin1(operation), QString::fromLatin1(quantity),
              QString::fromLatin1(lotto))
@@ -48,7 +52,8 @@ QString lot(int code, const char* operation, const char* quantity, const char* l
         .arg(QString::fromLatin1(source))
         .arg(customer)
         .arg(QString::fromLatin1(document),
-             QString::fromLatin1(qstrcmp(document, "NULL") ? "'2024-11-05'" : "NULL"));
+             QString::fromLatin1(qstrcmp(document, "NULL") ? "'2024-11-05'" : "NULL"))
+        .arg(QString::fromLatin1(unit));
 }
 
 QString link(int ingredient, int product, const char* quantity) {
@@ -88,12 +93,25 @@ const QStringList kChain = {
     lot(44, "04", "7", "V-44", "10", 903, 0, "'F-44'"),
     lot(50, "05", "5", "S-50", "10"),
     lot(51, "05", "4", "S-51", "30"),
+    lot(70, "02", "1200", "RA-70", "NULL", 0, 901, "'DDT-70'"),
+    lot(71, "03", "180", "OL-71", "NULL", 0, 0, "NULL", "L"),
+    lot(72, "03", "240", "BO-72", "NULL", 0, 0, "NULL", "PZ"),
+    link(70, 71, "1200"),
+    link(71, 72, "180"),
+    // Written in cartons: the 100 it took are still pieces of the bottles.
+    lot(73, "04", "100", "V-73", "72", 902, 0, "'F-73'", "CT"),
 };
 // The columns the expected rows below are written in.
 const QList<int> kCustomerColumns = {cCliente, cTelefoni, cEmail, cDocumento, cDataDocumento,
                                      cLotto,   cVenduta,  cUnita, cQuota};
 const QList<int> kStockColumns = {gLotto,     gDescrizione, gRimasta,  gUnita,
                                   gPosizione, gScadenza,    gBloccata, gQuota};
+
+// Of the olives: 6,33 + 6 + 5,07 + 16,67 + 7 sold; 5 + 4 × 25,33/80 scrapped;
+// 8 + 12 + 20 + 40 × 25,33/80 in stock.
+const QString kOlivesShares =
+    QStringLiteral("Quota della partita: ai clienti 41,07 KG · scartata 6,27 KG · in giacenza "
+                   "52,67 KG · totale 100,00 KG");
 
 const QByteArray kIni = "[GENERALI]\nAZIENDA=1\nANNO=2024\n";
 
@@ -190,6 +208,14 @@ class TestRecallWindow : public QObject {
         QVERIFY(seen);
     }
 
+    // The window at its smallest, through the frame that holds it.
+    void narrowest(TfrmRichiamo* w) {
+        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+        frame->resize(w->minimumSize() + (frame->size() - w->size()));
+        QApplication::processEvents();
+        QCOMPARE(w->size(), w->minimumSize());
+    }
+
     QString blocked(int code) {
         return m_session
             ->scalar(QStringLiteral("SELECT BLOCCATA FROM PARTITE WHERE C_AZIENDA = 1 AND "
@@ -263,6 +289,10 @@ private slots:
             }));
         QCOMPARE(balance(w), QStringLiteral("100,00 = 80,00 + 7,00 + 5,00 + 8,00, 0,00"));
         QVERIFY(w->lblDifferenza->styleSheet().isEmpty());
+        // Where the olives ended up, summed exact before rounding: the parts
+        // shown add up to 100,01, the total is 100,00.
+        QCOMPARE(w->lblQuota->text(), kOlivesShares);
+        QCOMPARE(w->gbBilancio->title(), QStringLiteral("Bilancio di massa della partita (KG)"));
         // One row per sale, the same sale over two paths once, summed.
         QCOMPARE(listRows(w->lvClienti, kCustomerColumns),
                  localDates({
@@ -280,6 +310,7 @@ private slots:
                              "OL-10|PARTITA OL-10|8,00|KG|CELLA 10|31/03/2025|No|8,00",
                              "PA-20|PARTITA PA-20|24,00|KG|CELLA 20|31/03/2025|No|12,00"}));
         QCOMPARE(w->tabElenchi->tabText(0), QStringLiteral("Clienti da contattare (5)"));
+        QVERIFY(w->btnEsporta->isEnabled());
         QVERIFY2(QRegularExpression("^Risposta in \\d+,\\d\\d s$")
                      .match(w->lblRisposta->text())
                      .hasMatch(),
@@ -301,6 +332,84 @@ private slots:
         QCOMPARE(balance(w), QStringLiteral("80,00 = 0,00 + 36,00 + 4,00 + 40,00, 0,00"));
     }
 
+    // What a row took is in the unit of the row it took it from: the row
+    // above downstream, the row itself upstream.
+    void unitOfWhatWasTaken_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("downstream")
+            << 70 << true
+            << QStringList{"RA-70 1200,00 KG", "RA-70/OL-71 1200,00 KG",
+                           "RA-70/OL-71/BO-72 180,00 L", "RA-70/OL-71/BO-72/V-73 100,00 PZ"};
+        QTest::newRow("upstream") << 72 << false
+                                  << QStringList{"BO-72  PZ", "BO-72/OL-71 180,00 L",
+                                                 "BO-72/OL-71/RA-70 1200,00 KG"};
+    }
+    void unitOfWhatWasTaken() {
+        QFETCH(int, code);
+        QFETCH(bool, down);
+        QFETCH(QStringList, rows);
+        TfrmRichiamo* w = m_window;
+        pick(w, code);
+        QCOMPARE(down ? treeRows(w->tvValle, {vQuantita, vUnita})
+                      : treeRows(w->tvMonte, {mPresa, mUnita}),
+                 rows);
+        PageCatcher caught;
+        QTest::mouseClick(w->btnStampa, Qt::LeftButton);
+        const QStringList texts = caught.strings();
+        // On paper each figure carries its unit; the chosen lot has no row
+        // of its own in the lists.
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QString figure = rows[i].section(u' ', 1);
+            QVERIFY2(texts.contains(figure), qPrintable(figure));
+        }
+        if (!down)
+            return;
+        QVERIFY(!texts.contains(QStringLiteral("1200,00 L")));
+        // The customer's list and the file say the same.
+        QCOMPARE(listRows(w->lvClienti, {cLotto, cVenduta, cUnita}), QStringList{"V-73|100,00|PZ"});
+        QVERIFY(recall::testoCsvClienti(w->risultato()).contains(QStringLiteral(";100,00;PZ;")));
+    }
+
+    // The record says where the lot came from: its own supplier and
+    // document in its heading, the supplier on every row upstream.
+    void recordSupplier_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("purchase") << 10 << QStringList{"OLIVICOLTURA ALFA"};
+        QTest::newRow("harvest with its document")
+            << 70
+            << QStringList{"OLIVICOLTURA ALFA",
+                           "DDT-70 del " + data::formatDate(QDate(2024, 11, 5))};
+        QTest::newRow("made here") << 20 << QStringList{"OLIVICOLTURA ALFA", "SALINE BETA"};
+    }
+    void recordSupplier() {
+        QFETCH(int, code);
+        QFETCH(QStringList, expected);
+        TfrmRichiamo* w = m_window;
+        pick(w, code);
+        PageCatcher caught;
+        QTest::mouseClick(w->btnStampa, Qt::LeftButton);
+        const QStringList texts = caught.strings();
+        for (const QString& e : expected)
+            QVERIFY2(texts.contains(e), qPrintable(e));
+    }
+
+    // A long e-mail address is printed whole on its line, not broken.
+    void recordLongEmail() {
+        TfrmRichiamo* w = m_window;
+        const QString email = QStringLiteral("ACQUISTI.FRESCHI@SUPERTOSCANI.IT");
+        m_session->exec(QStringLiteral("UPDATE CLIENTI SET EMAIL = '%1' WHERE C_AZIENDA = 1 AND "
+                                       "CODICE = 902")
+                            .arg(email));
+        pick(w, 70);
+        PageCatcher caught;
+        QTest::mouseClick(w->btnStampa, Qt::LeftButton);
+        m_session->exec("UPDATE CLIENTI SET EMAIL = NULL WHERE C_AZIENDA = 1 AND CODICE = 902");
+        QVERIFY(caught.strings().contains(email));
+    }
+
     void nothingDownstream() {
         TfrmRichiamo* w = m_window;
         pick(w, 12);
@@ -310,6 +419,9 @@ private slots:
                  localDates({"OL-12|PARTITA OL-12|5,00|KG|CELLA 12|31/03/2025|No|5,00"}));
         QCOMPARE(balance(w), QStringLiteral("5,00 = 0,00 + 0,00 + 0,00 + 5,00, 0,00"));
         QCOMPARE(w->tabElenchi->tabText(0), QStringLiteral("Clienti da contattare (0)"));
+        // Nobody to contact: no file to export; the record still prints.
+        QVERIFY(!w->btnEsporta->isEnabled());
+        QVERIFY(w->btnStampa->isEnabled());
     }
 
     // A sale written past the triggers (an archive repaired by hand) leaves
@@ -360,7 +472,7 @@ private slots:
         // The window reads again: the stock shows the marks.
         for (int i = 0; i < w->lvGiacenze->topLevelItemCount(); ++i)
             QCOMPARE(w->lvGiacenze->topLevelItem(i)->text(gBloccata), QStringLiteral("Sì"));
-        QVERIFY(w->lblPartita->text().contains(QStringLiteral("BLOCCATA")));
+        QCOMPARE(w->lblStato->text(), QStringLiteral("BLOCCATA"));
         QVERIFY(w->btnSblocca->isEnabled());
 
         m_session->spy().clear();
@@ -377,7 +489,49 @@ private slots:
         for (int code : {20, 21, 30})
             QCOMPARE(blocked(code), QStringLiteral("S"));
         QVERIFY(!w->btnSblocca->isEnabled());
-        QVERIFY(!w->lblPartita->text().contains(QStringLiteral("BLOCCATA")));
+        QCOMPARE(w->lblStato->text(), QStringLiteral("non bloccata"));
+    }
+
+    // A blocked lot with a long description, in the narrowest window: the
+    // state and the description are read whole.
+    void stateNeverCut() {
+        TfrmRichiamo* w = m_window;
+        m_session->exec("UPDATE PARTITE SET BLOCCATA = 'S', DESCRIZIONE = 'OLIO EXTRAVERGINE DI "
+                        "OLIVA BIOLOGICO IN BOTTIGLIA DA 0,75 L - CONFEZIONE DA SEI BOTTIGLIE' "
+                        "WHERE ANNO = 2024 AND CODICE = 72");
+        pick(w, 72);
+        narrowest(w);
+        QCOMPARE(w->lblStato->text(), QStringLiteral("BLOCCATA"));
+        for (QLabel* label : {w->lblStato, w->lblPartita}) {
+            QVERIFY(label->isVisible());
+            const QRect shown(label->mapTo(w, QPoint(0, 0)), label->size());
+            QVERIFY2(w->rect().contains(shown), qPrintable(label->objectName()));
+        }
+        QVERIFY(w->lblStato->width() >= w->lblStato->sizeHint().width());
+        QVERIFY(w->lblPartita->height() >= w->lblPartita->heightForWidth(w->lblPartita->width()));
+        QVERIFY(w->lblPartita->text().contains(QStringLiteral("CONFEZIONE DA SEI BOTTIGLIE")));
+        m_session->exec("UPDATE PARTITE SET DESCRIZIONE = 'PARTITA BO-72' WHERE ANNO = 2024 AND "
+                        "CODICE = 72");
+    }
+
+    // Each recall is read from its first column, however far the last one
+    // was scrolled sideways.
+    void scrollResetForEachRecall() {
+        TfrmRichiamo* w = m_window;
+        narrowest(w);
+        pick(w, 10);
+        QApplication::processEvents();
+        QList<QScrollBar*> bars;
+        for (QTreeWidget* t : {w->tvValle, w->lvClienti}) {
+            QScrollBar* bar = t->horizontalScrollBar();
+            QVERIFY2(bar->maximum() > 0, qPrintable(t->objectName()));
+            bar->setValue(bar->maximum());
+            bars << bar;
+        }
+        pick(w, 30);
+        QApplication::processEvents();
+        for (QScrollBar* bar : bars)
+            QCOMPARE(bar->value(), 0);
     }
 
     // A lot held by another user: blocking fails whole, and says why in
@@ -408,6 +562,7 @@ private slots:
         r.found = true;
         recall::RecallNode root;
         root.lot = QStringLiteral("OL-10");
+        root.unit = QStringLiteral("KG");
         r.downstream.push_back(root);
         recall::Delivery sale;
         sale.customer = QStringLiteral("OSTERIA \"DA MARIO\"; S.N.C.");
@@ -433,15 +588,15 @@ private slots:
         plain.quantity = db::Decimal(7, 0);
         plain.carried = recall::Quota::fromDecimal(db::Decimal(7, 0));
         r.deliveries = {sale, scrap, plain};
-        QCOMPARE(
-            recall::testoCsvClienti(r),
-            QStringLiteral("Partita richiamata;Cliente;Telefono 1;Telefono 2;Telefono 3;E-mail;"
-                           "Numero documento;Data documento;Lotto venduto;Descrizione;Data vendita;"
-                           "Quantità venduta;Unità di misura;Quantità della partita richiamata\r\n"
-                           "OL-10;\"OSTERIA \"\"DA MARIO\"\"; S.N.C.\";010 111;;333 1111;"
-                           "mario@example.it;F-40;05/11/2024;V-40;OLIO 0,75 L;04/11/2024;123,45;PZ;"
-                           "6,67\r\n"
-                           "OL-10;VERDI ANNA;;;;;;;V-44;;;7,00;;7,00\r\n"));
+        QCOMPARE(recall::testoCsvClienti(r),
+                 QStringLiteral(
+                     "Partita richiamata;Cliente;Telefono 1;Telefono 2;Telefono 3;E-mail;"
+                     "Numero documento;Data documento;Lotto venduto;Descrizione;Data vendita;"
+                     "Quantità venduta;Unità di misura;Quantità della partita richiamata (KG)\r\n"
+                     "OL-10;\"OSTERIA \"\"DA MARIO\"\"; S.N.C.\";010 111;;333 1111;"
+                     "mario@example.it;F-40;05/11/2024;V-40;OLIO 0,75 L;04/11/2024;123,45;PZ;"
+                     "6,67\r\n"
+                     "OL-10;VERDI ANNA;;;;;;;V-44;;;7,00;;7,00\r\n"));
         QCOMPARE(recall::nomeFileCsv(QStringLiteral("OL/10:A")),
                  QStringLiteral("Richiamo_OL_10_A.csv"));
     }
@@ -485,16 +640,26 @@ private slots:
         QTest::mouseClick(w->btnStampa, Qt::LeftButton);
         QCOMPARE(caught.previews, 1);
         const QStringList texts = caught.strings();
-        for (const QString& expected :
-             {QStringLiteral("Richiamo partita"), QStringLiteral("OL-10"),
-              QStringLiteral("Bilancio di massa"), QStringLiteral("100,00"),
-              QStringLiteral("80,00"), QStringLiteral("Il bilancio torna"),
-              QStringLiteral("Dove è andata (a valle)"), QStringLiteral("    CO-30"),
-              QStringLiteral("      V-41"), QStringLiteral("Clienti da contattare"),
-              QStringLiteral("BIANCHI SRL"), QStringLiteral("TRATTORIA ROSSI"),
-              QStringLiteral("anna@example.it"), QStringLiteral("16,67"),
-              QStringLiteral("Giacenze"), QStringLiteral("CELLA 30"), QStringLiteral("12,67"),
-              QStringLiteral("Da che cosa è fatta (a monte)"), QStringLiteral("Nessuna")})
+        for (const QString& expected : {QStringLiteral("Richiamo partita"),
+                                        QStringLiteral("OL-10"),
+                                        QStringLiteral("Bilancio di massa"),
+                                        QStringLiteral("100,00"),
+                                        QStringLiteral("80,00"),
+                                        QStringLiteral("Il bilancio torna"),
+                                        QStringLiteral("Dove è andata (a valle)"),
+                                        QStringLiteral("    CO-30"),
+                                        QStringLiteral("      V-41"),
+                                        QStringLiteral("Clienti da contattare"),
+                                        QStringLiteral("BIANCHI SRL"),
+                                        QStringLiteral("TRATTORIA ROSSI"),
+                                        QStringLiteral("anna@example.it"),
+                                        QStringLiteral("16,67"),
+                                        QStringLiteral("Giacenze"),
+                                        QStringLiteral("CELLA 30"),
+                                        QStringLiteral("12,67"),
+                                        kOlivesShares,
+                                        QStringLiteral("Da che cosa è fatta (a monte)"),
+                                        QStringLiteral("Nessuna")})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
             return QRegularExpression("^Risposta in \\d+,\\d\\d s$").match(t).hasMatch();
