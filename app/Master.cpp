@@ -457,6 +457,7 @@ bool TfrmMaster::hasChildWindows() const {
 
 void TfrmMaster::openChild(ChildKind kind) {
     QPointer<QWidget>& ref = childReference(kind);
+    const bool created = !ref;
     if (!ref) {
         const ChildFactory& factory = childFactory(kind);
         if (!factory)
@@ -482,6 +483,25 @@ void TfrmMaster::openChild(ChildKind kind) {
         sub->show();
     m_mdi->setActiveSubWindow(sub);
     sub->raise();
+    if (created) {
+        // A window placed partly outside the work area would hide its
+        // right or bottom edge (its buttons) from a user with no way to see
+        // it but to move it: it is drawn back in, and made smaller when
+        // larger than the area, down to its least size.
+        const QRect area = m_mdi->viewport()->rect();
+        QRect g = sub->geometry();
+        g.setWidth(std::max(std::min(g.width(), area.width()), sub->minimumSizeHint().width()));
+        g.setHeight(std::max(std::min(g.height(), area.height()), sub->minimumSizeHint().height()));
+        if (g.right() > area.right())
+            g.moveRight(area.right());
+        if (g.bottom() > area.bottom())
+            g.moveBottom(area.bottom());
+        if (g.left() < 0)
+            g.moveLeft(0);
+        if (g.top() < 0)
+            g.moveTop(0);
+        sub->setGeometry(g);
+    }
 }
 
 void TfrmMaster::OutlookItemClick(const QString& group, const QString& item) {

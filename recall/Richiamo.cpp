@@ -6,6 +6,7 @@
 #include "controls/MessageBox.h"
 #include "data/Format.h"
 #include "lookups/Zoom.h"
+#include "registries/RegistryWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -545,6 +546,7 @@ void TfrmRichiamo::BloccaClick() {
         return;
     }
     rileggi();
+    rileggiPartite();
     controls::messageBox(
         blocked == 0   ? QStringLiteral("Nessuna partita da bloccare: erano già tutte "
                                           "bloccate")
@@ -552,6 +554,13 @@ void TfrmRichiamo::BloccaClick() {
                        : QStringLiteral("Sono state bloccate %1 partite").arg(blocked),
         controls::MessageIcon::Information, controls::MessageButtons::Ok, this);
     activateWindow();
+}
+
+// The lot window, when open, shows the blocked marks as they now are.
+void TfrmRichiamo::rileggiPartite() {
+    if (auto* lots =
+            qobject_cast<registries::RegistryWindow*>(app::childReference(app::ChildKind::Partite)))
+        lots->rileggiSeInConsultazione();
 }
 
 void TfrmRichiamo::SbloccaClick() {
@@ -573,6 +582,7 @@ void TfrmRichiamo::SbloccaClick() {
         return;
     }
     rileggi();
+    rileggiPartite();
     if (!was)
         controls::messageBox(QStringLiteral("La partita %1 non era bloccata").arg(lot),
                              controls::MessageIcon::Information, controls::MessageButtons::Ok,

@@ -83,6 +83,7 @@ public:
     // The commands, each asking for confirmation first.
     void BloccaClick();
     void SbloccaClick();
+    void rileggiPartite();
     void StampaClick();
     void EsportaCsvClick();
     // Writes the customers to contact to this file; false, after telling the
