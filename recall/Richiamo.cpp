@@ -113,7 +113,7 @@ void TfrmRichiamo::buildLayout() {
     ePartita->setObjectName(QStringLiteral("ePartita"));
     ePartita->setReadOnly(true);
     ePartita->setMinimumWidth(220);
-    ePartita->setPlaceholderText(QStringLiteral("Scegliere la partita con …"));
+    ePartita->setPlaceholderText(QStringLiteral("Scegliere con \"…\""));
     ePartita->installEventFilter(this);
     top->addWidget(ePartita);
     btnPartita = new QToolButton(this);
