@@ -346,6 +346,12 @@ void TfrmArchivio::btnNuovoClick() {
 
 bool TfrmArchivio::GrigliaKeyPress(QObject* watched, QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // From the search box, only a row the text found is copied: when
+        // nothing matched, the row the list stands on is not the one sought.
+        if (watched == IncSrch && !IncSrch->findsCurrentRow()) {
+            QApplication::beep();
+            return true;
+        }
         IncSrch->setFocus();
         GrigliaDblClick();
         return true;

@@ -402,11 +402,15 @@ bool TfrmZoom::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // Typed into the search box: Enter chooses the row found, as Enter in
-    // the list does, and the arrows go on in the list.
+    // the list does (nothing when the text found no row: the row the list
+    // was left on is not the one sought), and the arrows go on in the list.
     if (watched == IncSearch && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            GrigliaDblClick();
+            if (IncSearch->findsCurrentRow())
+                GrigliaDblClick();
+            else
+                QApplication::beep();
             return true;
         }
         if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {

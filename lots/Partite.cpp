@@ -544,7 +544,7 @@ void TfrmPartite::buildTrasformazioni() {
     GrigliaTrasf->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrigliaTrasf->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrigliaTrasf->setDesignedColumns(
-        {QStringLiteral("DATA_OUT"), QStringLiteral("LOTTO_OUT=WIDTH=100"),
+        {QStringLiteral("DATA_OUT"), QStringLiteral("LOTTO_OUT=WIDTH=110"),
          QStringLiteral("DESCRIZIONE_OUT"), QStringLiteral("POSIZIONE_OUT=WIDTH=115"),
          QStringLiteral("SCADENZA_OUT=WIDTH=66"), QStringLiteral("SCARTO_OUT"),
          QStringLiteral("AUTOPRODOTTO_OUT=WIDTH=78"), QStringLiteral("NOTEBREVI_OUT=WIDTH=68"),
@@ -715,6 +715,12 @@ void TfrmPartite::cmbxOperazioneChange() {
                 {{QStringLiteral("C_FORNITORE"), 0}, {QStringLiteral("DES_FORNITORE"), none}};
         if (operation != operationCodes().at(Vendita))
             cleared += {{QStringLiteral("C_CLIENTE"), 0}, {QStringLiteral("DES_CLIENTE"), none}};
+        // A sale or scrap takes its lot code from its source lot only: one
+        // typed for another operation would name a lot it is not.
+        if ((operation == operationCodes().at(Vendita) ||
+             operation == operationCodes().at(Scarto)) &&
+            !Partite->value(QStringLiteral("C_PADRE")).isValid())
+            cleared += {{QStringLiteral("LOTTO"), QVariant()}};
         if (operation != operationCodes().at(Vendita) && operation != operationCodes().at(Scarto)) {
             cleared += {{QStringLiteral("C_PADRE"), QVariant()}};
             // What the source lot's picker copied is the source's identity:

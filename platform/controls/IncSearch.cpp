@@ -29,4 +29,15 @@ void IncSearch::onTextEdited(const QString& typed) {
         ds->seekPrefix(column, text);
 }
 
+bool IncSearch::findsCurrentRow() const {
+    const QString typed = text();
+    if (typed.isEmpty())
+        return true;
+    data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    if (!ds || !ds->isOpen() || !ds->hasCurrentRow())
+        return false;
+    const QString column = ds->orderingColumn();
+    return !column.isEmpty() && ds->text(column).startsWith(typed, Qt::CaseInsensitive);
+}
+
 } // namespace controls

@@ -20,6 +20,10 @@ public:
     void setDataSource(DataSource* source) { m_source = source; }
     DataSource* dataSource() const { return m_source; }
     void setUpperCaseInput(bool on) { m_upper = on; }
+    // Whether the row the list stands on is one the typed text finds (true
+    // with nothing typed): a row chosen from here must be the one sought,
+    // not the one the list was left on when nothing matched.
+    bool findsCurrentRow() const;
 
 private:
     void onTextEdited(const QString& text);

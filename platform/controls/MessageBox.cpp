@@ -157,7 +157,17 @@ protected:
         if (!dialog || !dialog->isWindow() || !dialog->isModal())
             return false;
         if (event->type() == QEvent::Show) {
-            m_saved.append({dialog, QApplication::activeWindow(), QApplication::focusWidget()});
+            // A dialog opened as another closes (a confirmation, then the
+            // refusal) may find no window active yet: the one the first
+            // dialog came from gets the keys back.
+            Saved saved{dialog, QApplication::activeWindow(), QApplication::focusWidget()};
+            if (!saved.window || qobject_cast<QDialog*>(saved.window)) {
+                saved.window = m_last.window;
+                saved.focus = m_last.focus;
+            } else {
+                m_last = saved;
+            }
+            m_saved.append(saved);
             return false;
         }
         for (qsizetype i = m_saved.size() - 1; i >= 0; --i) {
@@ -187,6 +197,7 @@ private:
         QPointer<QWidget> focus;
     };
     QList<Saved> m_saved;
+    Saved m_last;
 };
 
 } // namespace

@@ -213,6 +213,9 @@ private slots:
         QTest::newRow("browse, double-click") << State::Browse << "click" << false;
         QTest::newRow("browse, Enter") << State::Browse << "search" << false;
         QTest::newRow("search, double-click") << State::Search << "click" << false;
+        // Typed, found nothing: the row the list stands on is not copied.
+        QTest::newRow("insert, Enter on a text that finds nothing")
+            << State::Insert << "unfound" << false;
     }
     void copiesOnlyIntoALotBeingTyped() {
         QFETCH(State, state);
@@ -243,6 +246,8 @@ private slots:
             QVERIFY(p->list()->locate("CODICE", {5}));
             QWidget* target = how == "list" ? static_cast<QWidget*>(p->Griglia) : p->IncSrch;
             target->setFocus();
+            if (how == "unfound")
+                p->IncSrch->setText("ZZZ NESSUNO COSÌ");
             QTest::keyClick(target, Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), p->IncSrch);
         } else {

@@ -359,6 +359,12 @@ private slots:
         QStringList mapping{"POSIZIONE=DESCRIZIONE"};
         zoom("POS", mapping, [](TfrmZoom* w) {
             w->IncSearch->setFocus();
+            // A text that finds nothing chooses nothing: the row the list was
+            // left on is not the one sought.
+            QTest::keyClicks(w->IncSearch, "nessuna posizione");
+            QTest::keyClick(w->IncSearch, Qt::Key_Return);
+            QVERIFY(w->isVisible());
+            w->IncSearch->clear();
             QTest::keyClicks(w->IncSearch, "silos inox 1");
             QTest::keyClick(w->IncSearch, Qt::Key_Return);
         });

@@ -241,12 +241,15 @@ private slots:
         QVERIFY(w);
         data::Dataset* ds = w->Partite;
         s.key(Qt::Key_F3);
-        // What the supplier picker writes on a purchase.
-        QVERIFY(ds->setValues({{"C_FORNITORE", 1}, {"DES_FORNITORE", "OLIVICOLTURA ROSSI"}}));
+        // What the supplier picker writes on a purchase, and a lot code typed.
+        QVERIFY(ds->setValues(
+            {{"C_FORNITORE", 1}, {"DES_FORNITORE", "OLIVICOLTURA ROSSI"}, {"LOTTO", "PROVA"}}));
         w->cmbxOperazione->setFocus();
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(w->cmbxOperazione, Qt::Key_Down);
         QCOMPARE(ds->value("OPERAZIONE").toString(), "04");
+        // A sale's lot code comes from its source lot only.
+        QVERIFY(ds->isNull("LOTTO"));
         QCOMPARE(ds->value("C_FORNITORE").toInt(), 0);
         QCOMPARE(ds->value("DES_FORNITORE").toString(), "NESSUNO");
 
