@@ -327,6 +327,10 @@ void TfrmPartite::buildDetails() {
         QFont bold = chkBloccata->font();
         bold.setBold(true);
         chkBloccata->setFont(bold);
+        // The colour of the list's mark, darker to read as text.
+        QPalette p = chkBloccata->palette();
+        p.setColor(QPalette::WindowText, QColor(170, 85, 0));
+        chkBloccata->setPalette(p);
     }
     f.addLine({{QStringLiteral("Operazione"), cmbxOperazione},
                {QString(), nullptr},
