@@ -86,6 +86,29 @@ CompanyHeading readCompanyHeading(db::Transaction& transaction, qint64 company) 
     return heading;
 }
 
+LotSheetData readLotSheet(db::Connection& connection, const LotSheetKey& key, bool withUses) {
+    const QList<QPair<QString, QVariant>> params = {{QStringLiteral("C_AZIENDA"), key.company},
+                                                    {QStringLiteral("ANNO"), key.year},
+                                                    {QStringLiteral("CODICE"), key.code}};
+    LotSheetData data;
+    db::Transaction transaction(connection, {.readOnly = true});
+    data.company = readCompanyHeading(transaction, key.company);
+    data.lot = readRows(transaction,
+                        QStringLiteral("SELECT * FROM PARTITE WHERE C_AZIENDA = :C_AZIENDA "
+                                       "AND ANNO = :ANNO AND CODICE = :CODICE"),
+                        params);
+    data.components = readRows(
+        transaction, QStringLiteral("SELECT * FROM VIS_COMPONENTI (:C_AZIENDA, :ANNO, :CODICE)"),
+        params);
+    if (withUses)
+        data.uses = readRows(
+            transaction,
+            QStringLiteral("SELECT * FROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)"),
+            params);
+    transaction.commit();
+    return data;
+}
+
 SheetHeading addSheetHeading(report::Report& report, report::Band& title, const QString& heading) {
     using namespace report;
     SheetHeading h;

@@ -19,8 +19,9 @@
 #include <memory>
 
 namespace db {
+class Connection;
 class Transaction;
-}
+} // namespace db
 
 namespace printing {
 
@@ -49,6 +50,17 @@ struct CompanyHeading {
     QString lines;
 };
 CompanyHeading readCompanyHeading(db::Transaction& transaction, qint64 company);
+
+// What a sheet prints of a lot: its company's heading, its own row, its
+// components and (when asked for) its uses, read in one short read-only
+// transaction committed before returning. Throws db::Error.
+struct LotSheetData {
+    CompanyHeading company;
+    std::unique_ptr<report::TableCursor> lot;
+    std::unique_ptr<report::TableCursor> components;
+    std::unique_ptr<report::TableCursor> uses; // null unless asked for
+};
+LotSheetData readLotSheet(db::Connection& connection, const LotSheetKey& key, bool withUses);
 
 // The controls of a sheet's heading, made by addSheetHeading.
 struct SheetHeading {

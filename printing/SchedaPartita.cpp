@@ -142,30 +142,14 @@ TQRPartita::~TQRPartita() = default;
 void TQRPartita::StampaSchedaPartita(db::Connection& connection, const QStringList& request) {
     d->QRNote->text = QStringLiteral("Quarzola ") + kVersion;
     const LotSheetKey key = readLotSheetRequest(request);
-    const QList<QPair<QString, QVariant>> params = {{QStringLiteral("C_AZIENDA"), key.company},
-                                                    {QStringLiteral("ANNO"), key.year},
-                                                    {QStringLiteral("CODICE"), key.code}};
     std::unique_ptr<report::TableCursor> lot, components, uses;
     try {
-        {
-            db::Transaction transaction(connection, {.readOnly = true});
-            const CompanyHeading company = readCompanyHeading(transaction, key.company);
-            d->heading.lblRagSociale->text = company.name;
-            d->heading.MemoDati->text = company.lines;
-            lot = readRows(transaction,
-                           QStringLiteral("SELECT * FROM PARTITE WHERE C_AZIENDA = :C_AZIENDA "
-                                          "AND ANNO = :ANNO AND CODICE = :CODICE"),
-                           params);
-            components = readRows(
-                transaction,
-                QStringLiteral("SELECT * FROM VIS_COMPONENTI (:C_AZIENDA, :ANNO, :CODICE)"),
-                params);
-            uses = readRows(
-                transaction,
-                QStringLiteral("SELECT * FROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)"),
-                params);
-            transaction.commit();
-        }
+        LotSheetData data = readLotSheet(connection, key, true);
+        d->heading.lblRagSociale->text = data.company.name;
+        d->heading.MemoDati->text = data.company.lines;
+        lot = std::move(data.lot);
+        components = std::move(data.components);
+        uses = std::move(data.uses);
         d->report.cursor = lot.get();
         d->componentRows->cursor = components.get();
         d->useRows->cursor = uses.get();
