@@ -87,6 +87,16 @@ template <typename Field> Field* readOnly(Field* field) {
     return field;
 }
 
+// The read-only grid of a details page (the components, the uses).
+controls::DbGrid* detailGrid(controls::DataSource* source, const QString& name) {
+    auto* grid = new controls::DbGrid(source);
+    grid->setObjectName(name);
+    grid->setHeadingColor(QColor(255, 255, 187));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
 // Shows the Zoom picker of a kind and fills the mapping list with the
 // chosen row's values.
 void pick(const QString& kind, QStringList& mapping) {
@@ -108,6 +118,20 @@ QString destinationOf(const QString& line) {
 }
 QString valueOf(const QString& line) {
     return line.section(QLatin1Char('='), 1);
+}
+
+// A picker's returned line as a value to store: the empty marker is none.
+QVariant pickedValue(const QString& line) {
+    const QString value = valueOf(line);
+    return value == lookups::kEmptyMarker ? QVariant() : QVariant(value);
+}
+
+// Every returned line as a column and its value, to be stored all at once.
+QList<QPair<QString, QVariant>> pickedValues(const QStringList& mapping) {
+    QList<QPair<QString, QVariant>> values;
+    for (const QString& line : mapping)
+        values.append({destinationOf(line), pickedValue(line)});
+    return values;
 }
 
 } // namespace
@@ -504,11 +528,7 @@ void TfrmPartite::buildComponenti() {
     f.addLine({{QStringLiteral("Qtà usata"), f.edit(QStringLiteral("QUANTITA"), 100)},
                {QStringLiteral("Note"), f.edit(QStringLiteral("NOTEBREVI")), 1}});
 
-    GrigliaComp = new controls::DbGrid(DsIngredienti);
-    GrigliaComp->setObjectName(QStringLiteral("GrigliaComp"));
-    GrigliaComp->setHeadingColor(QColor(255, 255, 187));
-    GrigliaComp->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrigliaComp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrigliaComp = detailGrid(DsIngredienti, QStringLiteral("GrigliaComp"));
     GrigliaComp->setDesignedColumns(
         {QStringLiteral("DATA=WIDTH=64"), QStringLiteral("LOTTO=WIDTH=123"),
          QStringLiteral("DESCRIZIONE=WIDTH=128"), QStringLiteral("QUANTITA"),
@@ -542,11 +562,7 @@ void TfrmPartite::buildTrasformazioni() {
     f.addLine({{QStringLiteral("Qtà usata"), readOnly(f.edit(QStringLiteral("QUANTITA_OUT"), 100))},
                {QStringLiteral("Note"), readOnly(f.edit(QStringLiteral("NOTEBREVI_OUT"))), 1}});
 
-    GrigliaTrasf = new controls::DbGrid(DsFigli);
-    GrigliaTrasf->setObjectName(QStringLiteral("GrigliaTrasf"));
-    GrigliaTrasf->setHeadingColor(QColor(255, 255, 187));
-    GrigliaTrasf->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrigliaTrasf->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrigliaTrasf = detailGrid(DsFigli, QStringLiteral("GrigliaTrasf"));
     GrigliaTrasf->setDesignedColumns(
         {QStringLiteral("DATA_OUT"), QStringLiteral("LOTTO_OUT=WIDTH=110"),
          QStringLiteral("DESCRIZIONE_OUT"), QStringLiteral("POSIZIONE_OUT=WIDTH=115"),
@@ -902,21 +918,12 @@ void TfrmPartite::eFornitoreButtonClick(controls::DbEdit* field) {
     if (Partite->state() == State::Search) {
         // A code no field shows cannot be a criterion typed by hand either.
         for (const QString& line : mapping)
-            if (controls::DbEdit* edit = lotField(this, Ds, destinationOf(line))) {
-                const QString value = valueOf(line);
-                edit->setFieldText(value == lookups::kEmptyMarker ? QString() : value);
-            }
+            if (controls::DbEdit* edit = lotField(this, Ds, destinationOf(line)))
+                edit->setFieldText(pickedValue(line).toString());
         return;
     }
-    if (Partite->state() != State::Edit && Partite->state() != State::Insert)
-        return;
-    QList<QPair<QString, QVariant>> values;
-    for (const QString& line : mapping) {
-        const QString value = valueOf(line);
-        values.append(
-            {destinationOf(line), value == lookups::kEmptyMarker ? QVariant() : QVariant(value)});
-    }
-    Partite->setValues(values, false);
+    if (Partite->state() == State::Edit || Partite->state() == State::Insert)
+        Partite->setValues(pickedValues(mapping), false);
 }
 
 void TfrmPartite::eLottoVendButtonClick(controls::DbEdit* field) {
@@ -954,19 +961,11 @@ void TfrmPartite::eLottoVendButtonClick(controls::DbEdit* field) {
         // would find nothing but the source itself: the lot code says it.
         for (const QString& line : mapping)
             if (destinationOf(line) == QLatin1String("LOTTO"))
-                if (controls::DbEdit* edit = lotField(this, Ds, QStringLiteral("LOTTO"))) {
-                    const QString value = valueOf(line);
-                    edit->setFieldText(value == lookups::kEmptyMarker ? QString() : value);
-                }
+                if (controls::DbEdit* edit = lotField(this, Ds, QStringLiteral("LOTTO")))
+                    edit->setFieldText(pickedValue(line).toString());
         return;
     }
-    QList<QPair<QString, QVariant>> values;
-    for (const QString& line : mapping) {
-        const QString value = valueOf(line);
-        values.append(
-            {destinationOf(line), value == lookups::kEmptyMarker ? QVariant() : QVariant(value)});
-    }
-    destination->setValues(values, false);
+    destination->setValues(pickedValues(mapping), false);
 }
 
 void TfrmPartite::btnCodBarreRaccoltaClick() {
