@@ -34,12 +34,14 @@ bool ControllaEAN13(const QString& code) {
     }
 }
 
-controls::DbEdit* CercaEditCampo(QWidget* window, const QString& column) {
+controls::DbEdit* CercaEditCampo(QWidget* window, const QString& column,
+                                 const controls::DataSource* source) {
     if (!window)
         return nullptr;
     const QString wanted = column.trimmed();
     for (controls::DbEdit* edit : window->findChildren<controls::DbEdit*>())
-        if (edit->column().compare(wanted, Qt::CaseInsensitive) == 0)
+        if (edit->column().compare(wanted, Qt::CaseInsensitive) == 0 &&
+            (!source || edit->dataSource() == source))
             return edit;
     return nullptr;
 }

@@ -8,8 +8,9 @@
 class QWidget;
 
 namespace controls {
+class DataSource;
 class DbEdit;
-}
+} // namespace controls
 
 namespace app {
 
@@ -30,7 +31,9 @@ bool ControllaEAN13(const QString& code);
 
 // The first data-bound edit of the window bound to the column (compared
 // without regard to case), walking the window's widgets depth first in the
-// order they were added; nullptr when there is none.
-controls::DbEdit* CercaEditCampo(QWidget* window, const QString& column);
+// order they were added; nullptr when there is none. With a data source,
+// only the edits bound to it count (a window with several lists).
+controls::DbEdit* CercaEditCampo(QWidget* window, const QString& column,
+                                 const controls::DataSource* source = nullptr);
 
 } // namespace app

@@ -104,15 +104,6 @@ void pick(const QString& kind, QStringList& mapping) {
     picker->Seleziona(kind, mapping);
 }
 
-// The first field of the lot list that shows the column (the one that takes
-// its criterion while searching).
-controls::DbEdit* lotField(QWidget* window, controls::DataSource* source, const QString& column) {
-    for (controls::DbEdit* edit : window->findChildren<controls::DbEdit*>())
-        if (edit->dataSource() == source && edit->column() == column)
-            return edit;
-    return nullptr;
-}
-
 QString destinationOf(const QString& line) {
     return line.section(QLatin1Char('='), 0, 0);
 }
@@ -918,7 +909,7 @@ void TfrmPartite::eFornitoreButtonClick(controls::DbEdit* field) {
     if (Partite->state() == State::Search) {
         // A code no field shows cannot be a criterion typed by hand either.
         for (const QString& line : mapping)
-            if (controls::DbEdit* edit = lotField(this, Ds, destinationOf(line)))
+            if (controls::DbEdit* edit = app::CercaEditCampo(this, destinationOf(line), Ds))
                 edit->setFieldText(pickedValue(line).toString());
         return;
     }
@@ -961,7 +952,7 @@ void TfrmPartite::eLottoVendButtonClick(controls::DbEdit* field) {
         // would find nothing but the source itself: the lot code says it.
         for (const QString& line : mapping)
             if (destinationOf(line) == QLatin1String("LOTTO"))
-                if (controls::DbEdit* edit = lotField(this, Ds, QStringLiteral("LOTTO")))
+                if (controls::DbEdit* edit = app::CercaEditCampo(this, QStringLiteral("LOTTO"), Ds))
                     edit->setFieldText(pickedValue(line).toString());
         return;
     }
