@@ -3,10 +3,10 @@
 #include "ArchiveErrors.h"
 #include "Settings.h"
 #include "Signals.h"
+#include "Upgrade.h"
 
 #include "controls/MessageBox.h"
 #include "data/Dataset.h"
-#include "recall/RecallSchema.h"
 
 #include <QDate>
 #include <QFile>
@@ -104,24 +104,15 @@ bool ArchiveSession::ApriArchivio(QWidget* parent) {
                              controls::MessageButtons::Ok, parent);
         return false;
     }
-    upgradeArchive(parent);
+    // An archive of another version is never used as it is: the program
+    // would store what today's rules refuse, or miss what they need.
+    if (!aggiornaArchivio(Conn, parent)) {
+        Conn.close();
+        return false;
+    }
     ConnAfterConnect();
     emit opened();
     return true;
-}
-
-void ArchiveSession::upgradeArchive(QWidget* parent) {
-    // An archive made by an earlier version stays usable without the step;
-    // only the recall and blocking need it, and the next open tries again.
-    try {
-        recall::aggiornaArchivioRichiamo(Conn);
-    } catch (const db::Error& e) {
-        controls::messageBox(
-            QStringLiteral("L'archivio non è stato aggiornato per il richiamo e il blocco delle "
-                           "partite; si riproverà alla prossima apertura.\n\n%1")
-                .arg(e.text()),
-            controls::MessageIcon::Warning, controls::MessageButtons::Ok, parent);
-    }
 }
 
 void ArchiveSession::ConnAfterConnect() {

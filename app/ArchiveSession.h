@@ -50,7 +50,8 @@ public:
     static db::ConnectParams ConnBeforeConnect();
 
     // Opens Conn unless it is open, upgrades an archive made by an earlier
-    // version, runs INIZIALIZZA_DB (whatever goes wrong
+    // version (an archive that cannot be brought up to date, or one of a
+    // newer version, is closed again: see Upgrade.h), runs INIZIALIZZA_DB (whatever goes wrong
     // there is not the user's concern) and reads the two lists. A failure to
     // connect is reported once, with the server's reason, over `parent`;
     // returns whether Conn is open.
@@ -83,10 +84,6 @@ signals:
     void opened();
 
 private:
-    // Brings an archive made by an earlier version up to the current schema
-    // (each step in a transaction of its own, skipped when already done); a
-    // failure is told over `parent` and the archive is used as it is.
-    void upgradeArchive(QWidget* parent);
     void ConnAfterConnect();
     void scheduleEndOfRead();
 

@@ -282,17 +282,18 @@ bool runBackupTool(const QString& tool, const QStringList& arguments,
            process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-bool creaCopiaDiSicurezza(TfrmMaster& master) {
-    if (!askYes(kAskBackup, &master))
-        return false;
+BackupCopy copiaArchivio() {
+    BackupCopy copy;
     const QString tool = findBackupTool();
     if (tool.isEmpty()) {
-        error(kNoTool, &master);
-        return false;
+        copy.error = kNoTool;
+        return copy;
     }
     const QString folder = backupFolder();
-    if (!QDir().mkpath(folder))
-        return false;
+    if (!QDir().mkpath(folder)) {
+        copy.error = QStringLiteral("Impossibile creare la cartella %1").arg(folder);
+        return copy;
+    }
     const QString file = nextBackupFile(folder, QDate::currentDate());
     // The archive as the connection reaches it: this machine's file, or the
     // server's when one is named.
@@ -302,11 +303,25 @@ bool creaCopiaDiSicurezza(TfrmMaster& master) {
         // A copy holds everything the archive holds: no more readers than it.
         if (QFileInfo::exists(archive.database))
             QFile::setPermissions(file, QFile::permissions(archive.database));
-        return true;
+        copy.file = file;
+        return copy;
     }
     // A file cut short must never be offered for a restore.
     QFile::remove(file);
-    return false;
+    copy.error = QStringLiteral("lo strumento %1 non è riuscito a scrivere la copia %2")
+                     .arg(QFileInfo(tool).fileName(), QDir::toNativeSeparators(file));
+    return copy;
+}
+
+bool creaCopiaDiSicurezza(TfrmMaster& master) {
+    if (!askYes(kAskBackup, &master))
+        return false;
+    const BackupCopy copy = copiaArchivio();
+    // Without the tool the user is told here; any other failure is the
+    // menu's own message.
+    if (copy.error == kNoTool)
+        error(kNoTool, &master);
+    return !copy.file.isEmpty();
 }
 
 bool ripristinaCopiaDiSicurezza(TfrmMaster& master) {

@@ -65,6 +65,14 @@ using BackupFileChooser = std::function<QString(QWidget* parent, const QString& 
                                                 const QString& folder, const QString& filter)>;
 BackupFileChooser setBackupFileChooser(BackupFileChooser chooser);
 
+// Writes a copy of the archive into BAK with gbak, without asking anything:
+// the file written, or an empty file and the reason, in Italian.
+struct BackupCopy {
+    QString file;
+    QString error;
+};
+BackupCopy copiaArchivio();
+
 // The two jobs of the main window's CopiaRipristino, with their questions
 // and messages (not the final success or failure message, which is the
 // menu's). True on success.

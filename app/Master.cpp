@@ -329,7 +329,7 @@ void TfrmMaster::showEvent(QShowEvent* event) {
 }
 
 void TfrmMaster::FormShow() {
-    setWindowTitle(applicationTitle() + QStringLiteral(" v0.10"));
+    setWindowTitle(applicationTitle() + QStringLiteral(" v" QUARZOLA_VERSION));
     pnlTopResize();
     ScrTxt->start();
     ApriArchivio();

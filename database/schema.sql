@@ -15,6 +15,17 @@
 
 SET SQL DIALECT 3;
 
+/* ----------------------------------------------------------------- version */
+
+/* The version of the schema an archive holds, in its one row. A new archive
+   is made at the version written at the end of this file; the program brings
+   an archive with a lower one up to it through the steps of
+   database/upgrades (NNNN.sql reaches version NNNN), and refuses to open an
+   archive with a higher one. Every change to this file comes with a step. */
+CREATE TABLE VERSIONE_SCHEMA (
+  VERSIONE INTEGER NOT NULL
+);
+
 /* ---------------------------------------------------------------- domains */
 
 CREATE DOMAIN D_CODICE AS INTEGER;
@@ -647,13 +658,6 @@ END^
 
 /* ----------------------------------------------------------------- recall */
 
-/* Everything between the two RECALL marks is also what an archive made
-   before lots could be blocked receives when the program opens it
-   (recall/RecallSchema.cpp runs these statements as they are written here,
-   after adding PARTITE.BLOCCATA), so each one is a CREATE OR ALTER ending
-   with "^" on a line of its own. */
-/* RECALL BEGIN */
-
 CREATE OR ALTER EXCEPTION ERR_PARTITA_BLOCCATA
   'La partita @1 (lotto @2) è bloccata per un richiamo: non se ne può vendere, scartare né usare la merce finché non viene sbloccata'
 ^
@@ -969,8 +973,8 @@ BEGIN
 END
 ^
 
-/* RECALL END */
-
 SET TERM ; ^
+
+INSERT INTO VERSIONE_SCHEMA (VERSIONE) VALUES (2);
 
 COMMIT;

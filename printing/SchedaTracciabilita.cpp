@@ -10,7 +10,7 @@ namespace printing {
 
 namespace {
 
-const QString kVersion = QStringLiteral("0.10");
+const QString kVersion = QStringLiteral(QUARZOLA_VERSION);
 
 } // namespace
 

@@ -23,7 +23,7 @@ constexpr int kGap = 20;      // between blocks or columns
 constexpr int kLineStep = 20; // a wrapped line of blocks
 constexpr int kCaptionGap = 10;
 constexpr int kPageNumberWidth = 40;
-const QString kVersion = QStringLiteral("0.10");
+const QString kVersion = QStringLiteral(QUARZOLA_VERSION);
 
 // The width an automatically sized control takes, measured as the pages
 // measure it (on a picture, in report units).

@@ -1,13 +1,11 @@
 // The recall of a lot against the real embedded engine: both trees, the
 // quantity of the chosen lot each row carries (worked out by hand below), the
-// mass balance, the stock, blocking and the refusals it causes, the upgrade of
-// an archive made before lots could be blocked, and a chain longer than the
-// engine's recursion limit.
+// mass balance, the stock, blocking and the refusals it causes, and a chain
+// longer than the engine's recursion limit.
 
 #include "TestDatabase.h"
 #include "db/Database.h"
 #include "recall/Expiry.h"
-#include "recall/RecallSchema.h"
 #include "recall/RecallWalk.h"
 
 #include <QtTest>
@@ -117,48 +115,6 @@ void loadChain(db::Transaction& tr) {
     insertLot(tr, 50, "05", "5", "S-50", 0, 10);
     insertLot(tr, 51, "05", "4", "S-51", 0, 30);
     tr.generatorNext(QStringLiteral("GEN_PARTITE"), 1000);
-}
-
-// The parts of the schema an archive made before lots could be blocked did
-// not have.
-const char* const kRecallParts[] = {
-    "DROP PROCEDURE RICHIAMO_MONTE",          "DROP PROCEDURE RICHIAMO_VALLE",
-    "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BIU",  "DROP TRIGGER PARTITE_FIGLI_BLOCCO_BD",
-    "DROP TRIGGER PARTITE_BLOCCO_BD",         "DROP TRIGGER PARTITE_BLOCCO_BIU",
-    "DROP EXCEPTION ERR_RICHIAMO_SENZA_FINE", "DROP EXCEPTION ERR_PARTITA_BLOCCATA",
-    "DROP EXCEPTION ERR_MOVIMENTO_BLOCCATO",  "DROP EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA",
-    "ALTER TABLE PARTITE DROP BLOCCATA",
-};
-
-// The source of every object of the recall, and the column's definition.
-QStringList recallObjects(db::Connection& conn) {
-    db::Transaction tr(conn, db::TransactionOptions{false, true});
-    QStringList out;
-    for (const db::Row& r :
-         db::queryAll(tr, "SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
-                          "WHERE RDB$TRIGGER_NAME LIKE '%BLOCCO%' ORDER BY 1"))
-        out << r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
-    for (const db::Row& r : db::queryAll(
-             tr, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
-                 "WHERE RDB$PROCEDURE_NAME STARTING WITH 'RICHIAMO_' ORDER BY 1"))
-        out << r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
-    for (const db::Row& r : db::queryAll(
-             tr, "SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
-                 "WHERE RDB$EXCEPTION_NAME IN ('ERR_PARTITA_BLOCCATA', 'ERR_RICHIAMO_SENZA_FINE', "
-                 "'ERR_MOVIMENTO_BLOCCATO', 'ERR_PARTITA_BLOCCATA_CANCELLATA') "
-                 "ORDER BY 1"))
-        out << r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
-    for (const db::Row& r : db::queryAll(
-             tr, "SELECT TRIM(F.RDB$FIELD_SOURCE), F.RDB$NULL_FLAG, F.RDB$DEFAULT_SOURCE, "
-                 "F.RDB$FIELD_POSITION = (SELECT MAX(G.RDB$FIELD_POSITION) FROM "
-                 "RDB$RELATION_FIELDS G WHERE G.RDB$RELATION_NAME = 'PARTITE') "
-                 "FROM RDB$RELATION_FIELDS F "
-                 "WHERE F.RDB$RELATION_NAME = 'PARTITE' AND F.RDB$FIELD_NAME = 'BLOCCATA'"))
-        out << QStringLiteral("BLOCCATA:%1 %2 %3 last=%4")
-                   .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
-                        r.value(3).toString());
-    tr.commit();
-    return out;
 }
 
 } // namespace
@@ -555,77 +511,6 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value(0).toString(), QStringLiteral("N"));
         QCOMPARE(rows[1].value(0).toString(), QStringLiteral("N"));
-    }
-
-    // -------------------------------------------------------------- upgrade
-
-    // An archive made before lots could be blocked, with lots in it, gets
-    // the column ('N' in every lot), the triggers and the procedures, the
-    // same as a new archive's; a second open changes nothing.
-    void upgradeOfAnOlderArchive() {
-        testdb::TempDatabase fresh;
-        db::Connection freshConn;
-        freshConn.open(fresh.params());
-        const QStringList expected = recallObjects(freshConn);
-        QCOMPARE(expected.size(), 11);
-        QVERIFY(!recall::archivioDaAggiornare(freshConn));
-        QVERIFY(!recall::aggiornaArchivioRichiamo(freshConn));
-        freshConn.close();
-
-        m_db = std::make_unique<testdb::TempDatabase>();
-        m_conn = std::make_unique<db::Connection>();
-        m_conn->open(m_db->params());
-        {
-            db::Transaction tr(*m_conn);
-            for (const char* sql : kRecallParts) {
-                db::exec(tr, QString::fromLatin1(sql));
-                tr.commit();
-            }
-            loadChain(tr);
-            tr.commit();
-        }
-        QVERIFY(recallObjects(*m_conn).isEmpty());
-        QVERIFY(recall::archivioDaAggiornare(*m_conn));
-
-        QVERIFY(recall::aggiornaArchivioRichiamo(*m_conn));
-        // as a program opening it again would see it
-        m_conn->close();
-        m_conn->open(m_db->params());
-        QCOMPARE(recallObjects(*m_conn), expected);
-        QVERIFY(!recall::archivioDaAggiornare(*m_conn));
-        QVERIFY(!recall::aggiornaArchivioRichiamo(*m_conn));
-
-        db::Transaction tr(*m_conn);
-        const auto flags =
-            db::queryAll(tr, "SELECT BLOCCATA, COUNT(*) FROM PARTITE GROUP BY BLOCCATA");
-        QCOMPARE(flags.size(), 1);
-        QCOMPARE(flags[0].value(0).toString(), QStringLiteral("N"));
-        QCOMPARE(flags[0].value(1).toInt(), 13);
-        tr.commit();
-        const recall::RecallResult r = recall::richiamaPartita(*m_conn, 1, 2025, 10);
-        QCOMPARE(r.downstream.size(), size_t(15));
-        QCOMPARE(r.delivered.toString(), QStringLiteral("41,07"));
-        QCOMPARE(recall::bloccaPartite(*m_conn, 1, 2025, 20), 2);
-        QVERIFY(errorOf([&] {
-            db::exec(tr, "INSERT INTO PARTITE (C_AZIENDA, ANNO, OPERAZIONE, QUANTITA, C_PADRE) "
-                         "VALUES (1, 2025, '04', 1, 20)");
-        }));
-    }
-
-    // A half-done upgrade (the column there, the objects not) is finished.
-    void upgradeFinishesWhatIsMissing() {
-        m_db = std::make_unique<testdb::TempDatabase>();
-        m_conn = std::make_unique<db::Connection>();
-        m_conn->open(m_db->params());
-        const QStringList expected = recallObjects(*m_conn);
-        {
-            db::Transaction tr(*m_conn);
-            db::exec(tr, "DROP TRIGGER PARTITE_BLOCCO_BIU");
-            tr.commit();
-        }
-        QVERIFY(recall::archivioDaAggiornare(*m_conn));
-        QVERIFY(recall::aggiornaArchivioRichiamo(*m_conn));
-        QCOMPARE(recallObjects(*m_conn), expected);
     }
 
     // --------------------------------------------------------- a long chain
