@@ -1,6 +1,6 @@
 #include "About.h"
 
-#include "Icons.h"
+#include "workspace/Icons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,7 +57,7 @@ TfrmAbout::TfrmAbout()
     layout->addWidget(lblProg);
     layout->addStretch(1);
 
-    const QPixmap pictures[] = {icons::crystal(), icons::crate(), icons::chain(), icons::barcode()};
+    const QPixmap pictures[] = {workspace::icons::crystal(), workspace::icons::crate(), workspace::icons::chain(), workspace::icons::barcode()};
     const QPoint places[] = {{80, 33}, {290, 33}, {48, 153}, {322, 153}};
     for (int i = 0; i < 4; ++i) {
         auto* image = new QLabel(this);

@@ -1,7 +1,11 @@
 #include "Backup.h"
 
+#include "workspace/ArchiveSession.h"
+#include "workspace/BackupTool.h"
+#include "workspace/Settings.h"
+
 #include "Master.h"
-#include "Settings.h"
+#include "workspace/Settings.h"
 
 #include "controls/MessageBox.h"
 #include "db/Database.h"
@@ -16,6 +20,18 @@
 #include <QStandardPaths>
 
 namespace app {
+
+using workspace::ArchiveSession;
+using workspace::BackupCopy;
+using workspace::backupFolder;
+using workspace::ConnectionSettings;
+using workspace::copiaArchivio;
+using workspace::findBackupTool;
+using workspace::programFile;
+using workspace::readConnectionSettings;
+using workspace::restoreArguments;
+using workspace::runBackupTool;
+using workspace::toolEnvironment;
 
 namespace {
 
@@ -32,11 +48,6 @@ const QString kDialogFilter = QStringLiteral("Copie sicurezza (*.GBK *.gbk)");
 // The tables a restored file must hold to be taken for the program's archive.
 const char* const kTables[] = {"AZIENDE",     "ANNI",      "CLIENTI", "FORNITORI",
                                "DESCRIZIONI", "POSIZIONI", "PARTITE", "PARTITE_FIGLI"};
-
-BackupToolObserver& toolObserver() {
-    static BackupToolObserver observer;
-    return observer;
-}
 
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter) {
@@ -146,44 +157,7 @@ bool swapIn(const QString& restored, const QString& archive) {
     return true;
 }
 
-// The busy cursor for as long as it lives.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-        else
-            m_set = false;
-    }
-    ~BusyCursor() {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_set = true;
-};
-
 } // namespace
-
-QString backupFolder() {
-    return programFile(QStringLiteral("BAK"));
-}
-
-QString backupFileName(const QString& folder, const QDate& day, int counter) {
-    return QDir(folder).filePath(QStringLiteral("Bk%1_%2.GBK")
-                                     .arg(day.toString(QStringLiteral("yyyyMMdd")))
-                                     .arg(counter, 2, 10, QLatin1Char('0')));
-}
-
-QString nextBackupFile(const QString& folder, const QDate& day) {
-    int counter = 1;
-    while (QFileInfo::exists(backupFileName(folder, day, counter)))
-        ++counter;
-    return backupFileName(folder, day, counter);
-}
 
 QString restoringFile() {
     return programFile(QStringLiteral("Archivio-ripristino-in-corso.GDB"));
@@ -195,122 +169,10 @@ QString replacedArchiveFile(const QDateTime& when) {
                       .arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
-QString findBackupTool() {
-    const IniFile ini(programFile(QStringLiteral("Opzioni.INI")));
-    const QString named = ini.readString(QStringLiteral("CONNESSIONE"), QStringLiteral("GBAK"));
-    if (!named.isEmpty()) {
-        QFileInfo tool(named);
-        if (tool.isDir())
-            tool.setFile(QDir(named).filePath(QStringLiteral("gbak")));
-        if (tool.isFile() && tool.isExecutable())
-            return tool.absoluteFilePath();
-    }
-    return QStandardPaths::findExecutable(QStringLiteral("gbak"));
-}
-
-QStringList backupArguments(const QString& database, const QString& backupFile) {
-    return {QStringLiteral("-b"), QStringLiteral("-gar"), QStringLiteral("-tra"), database,
-            backupFile};
-}
-
-QStringList restoreArguments(const QString& backupFile, const QString& target) {
-    return {QStringLiteral("-r"),
-            QStringLiteral("-page"),
-            QStringLiteral("8192"),
-            QStringLiteral("-kill"),
-            QStringLiteral("-use_all"),
-            backupFile,
-            target};
-}
-
-QProcessEnvironment toolEnvironment(const QString& password) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), password);
-    return env;
-}
-
-BackupToolObserver setBackupToolObserver(BackupToolObserver observer) {
-    return std::exchange(toolObserver(), std::move(observer));
-}
-
 BackupFileChooser setBackupFileChooser(BackupFileChooser chooser) {
     if (!chooser)
         chooser = &chooseWithDialog;
     return std::exchange(fileChooser(), std::move(chooser));
-}
-
-bool runBackupTool(const QString& tool, const QStringList& arguments,
-                   const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProgram(tool);
-    process.setArguments(arguments);
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(&process, &QProcess::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) {
-            ended = true;
-            loop.quit();
-        }
-    });
-    QObject::connect(&process, &QProcess::started, &loop, [&] {
-        if (toolObserver())
-            toolObserver()(process);
-    });
-
-    BusyCursor busy;
-    process.start();
-    if (!ended)
-        loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        // The loop was ended from outside (the program is quitting): the
-        // tool goes too, and the job has not been done.
-        process.kill();
-        process.waitForFinished(5000);
-        return false;
-    }
-    return process.error() != QProcess::FailedToStart &&
-           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-BackupCopy copiaArchivio() {
-    BackupCopy copy;
-    const QString tool = findBackupTool();
-    if (tool.isEmpty()) {
-        copy.error = kNoTool;
-        return copy;
-    }
-    const QString folder = backupFolder();
-    if (!QDir().mkpath(folder)) {
-        copy.error = QStringLiteral("Impossibile creare la cartella %1").arg(folder);
-        return copy;
-    }
-    const QString file = nextBackupFile(folder, QDate::currentDate());
-    // The archive as the connection reaches it: this machine's file, or the
-    // server's when one is named.
-    const db::ConnectParams archive = ArchiveSession::ConnBeforeConnect();
-    if (runBackupTool(tool, backupArguments(archive.database, file),
-                      toolEnvironment(archive.password))) {
-        // A copy holds everything the archive holds: no more readers than it.
-        if (QFileInfo::exists(archive.database))
-            QFile::setPermissions(file, QFile::permissions(archive.database));
-        copy.file = file;
-        return copy;
-    }
-    // A file cut short must never be offered for a restore.
-    QFile::remove(file);
-    copy.error = QStringLiteral("lo strumento %1 non è riuscito a scrivere la copia %2")
-                     .arg(QFileInfo(tool).fileName(), QDir::toNativeSeparators(file));
-    return copy;
 }
 
 bool creaCopiaDiSicurezza(TfrmMaster& master) {

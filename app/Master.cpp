@@ -1,12 +1,13 @@
 #include "Master.h"
 
-#include "ArchiveErrors.h"
+#include "workspace/ArchiveErrors.h"
+#include "workspace/Icons.h"
 
 #include "About.h"
 #include "Backup.h"
 #include "HelpPage.h"
-#include "Icons.h"
 #include "SelezioneAziendaAnno.h"
+#include "Signals.h"
 
 #include "controls/DataSource.h"
 #include "controls/MessageBox.h"
@@ -41,27 +42,9 @@ const QColor kBanner(210, 210, 210);
 constexpr int kScrTxtWidth = 185;
 constexpr int kScrTxtHeight = 18;
 
-std::function<void(TfrmMaster*)>& previewInstaller() {
-    static std::function<void(TfrmMaster*)> f;
-    return f;
-}
-
-struct NavigationItem {
-    const char* group;
-    const char* item;
-    ChildKind kind;
-};
-
-const NavigationItem kNavigation[] = {
-    {"Archivi", "Aziende", ChildKind::Aziende},
-    {"Archivi", "Clienti", ChildKind::Clienti},
-    {"Archivi", "Descrizioni", ChildKind::Descrizioni},
-    {"Archivi", "Fornitori", ChildKind::Fornitori},
-    {"Archivi", "Partite", ChildKind::Partite},
-    {"Archivi", "Posizioni", ChildKind::Posizioni},
-    {"Funzioni", "Tracciabilità", ChildKind::Visualizzazione},
-    {"Funzioni", "Richiamo", ChildKind::Richiamo},
-};
+// The navigation bar's groups, in their order; windows of other groups
+// follow them.
+const char* const kGroups[] = {"Archivi", "Funzioni"};
 
 // Sets a flag for the length of a scope, whatever way the scope is left.
 class FlagGuard {
@@ -97,33 +80,23 @@ QString applicationTitle() {
     return QStringLiteral("Quarzola - Gestione Tracciabilità");
 }
 
-namespace {
-std::function<void(TfrmMaster*)>& expiryOpener() {
-    static std::function<void(TfrmMaster*)> opener;
-    return opener;
-}
-} // namespace
-
-void TfrmMaster::setExpiryOpener(std::function<void(TfrmMaster*)> opener) {
-    expiryOpener() = std::move(opener);
-}
-
-void TfrmMaster::setPreviewInstaller(std::function<void(TfrmMaster*)> installer) {
-    previewInstaller() = std::move(installer);
-}
-
 TfrmMaster::TfrmMaster(QWidget* parent)
-    : QMainWindow(parent), Session(new ArchiveSession), Conn(Session->Conn), Tran(Session->Tran),
-      Aziende(Session->Aziende), Anni(Session->Anni) {
+    : QMainWindow(parent), Work(new workspace::Workspace), Session(Work->Session), Conn(Work->Conn),
+      Tran(Work->Tran), Aziende(Work->Aziende), Anni(Work->Anni), DsAziende(Work->DsAziende),
+      DsAnni(Work->DsAnni) {
     setObjectName(QStringLiteral("frmMaster"));
     // The first main window made is the one the other windows work with.
     if (!frmMaster)
         frmMaster = this;
     setFont(arial(13));
-    setWindowIcon(icons::application());
+    setWindowIcon(workspace::icons::application());
     // A list that cannot be read because the archive is damaged says so, with
     // the advice to restore a copy, instead of the engine's bare text.
-    controls::setDatabaseErrorDisplay(&showDatabaseError);
+    controls::setDatabaseErrorDisplay(&workspace::showDatabaseError);
+    Work->setWindow(this);
+    connect(Session, &workspace::ArchiveSession::attachAttempted, this, &installTerminationHandler);
+    connect(Work, &workspace::Workspace::tablesChanged, this, &TfrmMaster::tablesChanged);
+    connect(Work, &workspace::Workspace::windowRequested, this, &TfrmMaster::windowRequested);
     controls::keepFocusAcrossDialogs();
 
     auto* central = new QWidget;
@@ -177,10 +150,8 @@ TfrmMaster::TfrmMaster(QWidget* parent)
         btnScadenze->setFont(bold);
     }
     btnScadenze->hide();
-    connect(btnScadenze, &QPushButton::clicked, this, [this] {
-        if (expiryOpener())
-            expiryOpener()(this);
-    });
+    connect(btnScadenze, &QPushButton::clicked, this,
+            [this] { Work->requestWindow(QStringLiteral("Partite"), QStringLiteral("scadenze")); });
     statusBar()->addWidget(btnScadenze);
     statusBar()->setSizeGripEnabled(false);
 
@@ -203,9 +174,7 @@ TfrmMaster::~TfrmMaster() {
     // Child windows hold transactions on Conn: they go before it does.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         delete sub;
-    delete DsAnni;
-    delete DsAziende;
-    delete Session;
+    delete Work;
 }
 
 void TfrmMaster::buildBanner() {
@@ -220,10 +189,10 @@ void TfrmMaster::buildBanner() {
     pnlTop->setPalette(pal);
 
     imgLeft = new QLabel(pnlTop);
-    imgLeft->setPixmap(icons::crystal());
+    imgLeft->setPixmap(workspace::icons::crystal());
     imgLeft->setGeometry(8, 8, 32, 32);
     imgRight = new QLabel(pnlTop);
-    imgRight->setPixmap(icons::chain());
+    imgRight->setPixmap(workspace::icons::chain());
     imgRight->resize(32, 32);
 
     Label1 = new QLabel(QStringLiteral("Quarzola"), pnlTop);
@@ -254,19 +223,26 @@ void TfrmMaster::buildNavigation() {
     Outlook->setTopSpacing(4);
     Outlook->setIconSize(QSize(32, 32));
 
-    const int archivi = Outlook->addGroup(QStringLiteral("Archivi"));
-    Outlook->addItem(archivi, QStringLiteral("Aziende"), icons::aziende());
-    Outlook->addItem(archivi, QStringLiteral("Clienti"), icons::clienti());
-    Outlook->addItem(archivi, QStringLiteral("Descrizioni"), icons::descrizioni());
-    Outlook->addItem(archivi, QStringLiteral("Fornitori"), icons::fornitori());
-    Outlook->addItem(archivi, QStringLiteral("Partite"), icons::partite());
-    Outlook->addItem(archivi, QStringLiteral("Posizioni"), icons::posizioni());
-    const int funzioni = Outlook->addGroup(QStringLiteral("Funzioni"));
-    Outlook->addItem(funzioni, QStringLiteral("Tracciabilità"), icons::tracciabilita());
-    Outlook->addItem(funzioni, QStringLiteral("Richiamo"), icons::richiamo());
+    // Each feature's windows, by group; the main window's own item last.
+    QStringList groups;
+    for (const char* g : kGroups)
+        groups << QString::fromUtf8(g);
+    for (const workspace::WindowKind& k : workspace::registeredWindows())
+        if (!groups.contains(k.group))
+            groups << k.group;
+    for (const QString& group : groups) {
+        int index = -1;
+        for (const workspace::WindowKind& k : workspace::registeredWindows()) {
+            if (k.group != group)
+                continue;
+            if (index < 0)
+                index = Outlook->addGroup(group);
+            Outlook->addItem(index, k.caption, k.icon ? k.icon() : QIcon(), k.keyHint);
+        }
+    }
     const int strumenti = Outlook->addGroup(QStringLiteral("Strumenti"));
-    Outlook->addItem(strumenti, QStringLiteral("Azienda / Anno"), icons::aziendaAnno());
-    Outlook->setOpenGroup(archivi);
+    Outlook->addItem(strumenti, QStringLiteral("Azienda / Anno"), workspace::icons::aziendaAnno());
+    Outlook->setOpenGroup(0);
 
     connect(Outlook, &controls::OutlookBar::itemClicked, this, &TfrmMaster::OutlookItemClick);
 }
@@ -298,12 +274,6 @@ void TfrmMaster::buildMenu() {
 }
 
 void TfrmMaster::buildDatasets() {
-    // The data sources give both queries the program's standard error box.
-    DsAziende = new controls::DataSource(Aziende);
-    DsAziende->setObjectName(QStringLiteral("DsAziende"));
-    DsAnni = new controls::DataSource(Anni);
-    DsAnni->setObjectName(QStringLiteral("DsAnni"));
-
     for (data::Dataset* d : {Aziende, Anni}) {
         connect(d, &data::Dataset::afterScroll, this, &TfrmMaster::AziendeAfterScroll);
         connect(d, &data::Dataset::afterOpen, this, &TfrmMaster::AziendeAfterScroll);
@@ -316,8 +286,7 @@ void TfrmMaster::FormCreate() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
     move(0, 0);
-    if (previewInstaller())
-        previewInstaller()(this);
+    scheduleDayChange();
 }
 
 void TfrmMaster::showEvent(QShowEvent* event) {
@@ -351,12 +320,12 @@ bool TfrmMaster::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMaster::ApriArchivio() {
-    Session->ApriArchivio(this);
+    Work->ApriArchivio();
     AziendeAfterScroll();
 }
 
 void TfrmMaster::ChiudiArchivio() {
-    Session->ChiudiArchivio();
+    Work->ChiudiArchivio();
     AziendeAfterScroll();
 }
 
@@ -421,8 +390,9 @@ void TfrmMaster::aggiornaScadenze() {
 void TfrmMaster::showChildPanels(QWidget* child) {
     disconnect(m_panelsFromGone);
     m_panelsFrom = nullptr;
-    const auto* panels = dynamic_cast<const ChildPanels*>(child);
-    if (!panels)
+    // A window that gives no texts leaves the panels as they are.
+    const auto* panels = dynamic_cast<const workspace::ChildWindow*>(child);
+    if (!panels || (panels->panelCaption().isEmpty() && panels->panelKeyHint().isEmpty()))
         return;
     m_panelsFrom = child;
     pnlAbout->setText(panels->panelCaption());
@@ -455,16 +425,20 @@ bool TfrmMaster::hasChildWindows() const {
     return !childWindows().isEmpty();
 }
 
-void TfrmMaster::openChild(ChildKind kind) {
-    QPointer<QWidget>& ref = childReference(kind);
+QWidget* TfrmMaster::child(const QString& caption) const {
+    return m_children.value(caption);
+}
+
+QWidget* TfrmMaster::openChild(const QString& caption) {
+    QPointer<QWidget>& ref = m_children[caption];
     const bool created = !ref;
     if (!ref) {
-        const ChildFactory& factory = childFactory(kind);
-        if (!factory)
-            return;
-        QWidget* w = factory(this);
+        const workspace::WindowKind* kind = workspace::findWindow(caption);
+        if (!kind || !kind->factory)
+            return nullptr;
+        QWidget* w = kind->factory(*Work);
         if (!w)
-            return;
+            return nullptr;
         ref = w;
         w->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow* sub = m_mdi->addSubWindow(w);
@@ -475,7 +449,7 @@ void TfrmMaster::openChild(ChildKind kind) {
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(ref->parentWidget());
     if (!sub)
-        return;
+        return ref;
     ref->show();
     if (sub->isMinimized())
         sub->showNormal();
@@ -502,6 +476,7 @@ void TfrmMaster::openChild(ChildKind kind) {
             g.moveTop(0);
         sub->setGeometry(g);
     }
+    return ref;
 }
 
 void TfrmMaster::OutlookItemClick(const QString& group, const QString& item) {
@@ -512,12 +487,36 @@ void TfrmMaster::OutlookItemClick(const QString& group, const QString& item) {
         return;
     }
     FlagGuard busy(m_navigationBusy);
-    for (const auto& nav : kNavigation) {
-        if (group == QString::fromUtf8(nav.group) && item == QString::fromUtf8(nav.item)) {
-            openChild(nav.kind);
-            return;
-        }
+    if (const workspace::WindowKind* kind = workspace::findWindow(item);
+        kind && kind->group == group)
+        openChild(item);
+}
+
+void TfrmMaster::windowRequested(const QString& caption, const QString& request) {
+    QWidget* w = openChild(caption);
+    if (auto* c = dynamic_cast<workspace::ChildWindow*>(w); c && !request.isEmpty())
+        c->handleRequest(request);
+}
+
+void TfrmMaster::tablesChanged(const QStringList& tables) {
+    if (tables.contains(QStringLiteral("PARTITE")))
+        aggiornaScadenze();
+}
+
+void TfrmMaster::scheduleDayChange() {
+    // A lot expires at midnight: the alert counts again then, and each
+    // following midnight.
+    if (!m_dayChange) {
+        m_dayChange = new QTimer(this);
+        m_dayChange->setSingleShot(true);
+        connect(m_dayChange, &QTimer::timeout, this, [this] {
+            aggiornaScadenze();
+            scheduleDayChange();
+        });
     }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0, 1));
+    m_dayChange->start(int(std::min<qint64>(now.msecsTo(midnight), 24LL * 3600 * 1000)));
 }
 
 void TfrmMaster::mnuCopiaClick(QObject* sender) {
@@ -640,14 +639,14 @@ void TfrmMaster::arrangeIcons() {
 bool TfrmMaster::childrenMayClose() {
     const QList<QMdiSubWindow*> children = childWindows();
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        QWidget* w = (*it)->widget();
-        if (!w)
+        const auto* w = dynamic_cast<const workspace::ChildWindow*>((*it)->widget());
+        const QString refusal = w ? w->closeRefusal() : QString();
+        if (refusal.isEmpty())
             continue;
-        // Only asked: a window that agrees is closed for good afterwards.
-        QCloseEvent query;
-        QCoreApplication::sendEvent(w, &query);
-        if (!query.isAccepted())
-            return false;
+        m_mdi->setActiveSubWindow(*it);
+        controls::messageBox(refusal, controls::MessageIcon::Warning, controls::MessageButtons::Ok,
+                             (*it)->widget());
+        return false;
     }
     return true;
 }
@@ -687,13 +686,12 @@ void TfrmMaster::closeEvent(QCloseEvent* event) {
 void TfrmMaster::FormClose() {
     // The children agreed to close (or a signal ends the program, and then
     // nobody is asked): they go now, before the connection their
-    // transactions live on.
+    // transactions live on. They end with the program, not by their own
+    // close: what a window does when the user closes it (writing its grid
+    // layout) is not done.
     const QList<QMdiSubWindow*> children = childWindows();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (!m_endingBySignal)
-            (*it)->close();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
         delete *it;
-    }
     if (m_help)
         m_help->close();
     SalvaOpzioni();

@@ -1,15 +1,20 @@
 #pragma once
 
-// The main window: the MDI frame that owns the archive session (the program's
-// one connection, the working company and year), the navigation bar and the
-// menu through which every other window opens, and the panels in which the
-// active child window shows its caption and its key hints.
-
-#include "ArchiveSession.h"
-#include "ChildWindows.h"
+// The main window: the MDI frame that owns the workspace (the program's one
+// connection, the working company and year), the navigation bar and the menu
+// through which every other window opens, and the panels in which the active
+// child window shows its caption and its key hints.
+//
+// The windows it opens are those the features register (workspace/Windows.h);
+// it knows them only through that table, the ChildWindow interface and the
+// workspace's requests.
 
 #include "db/Database.h"
+#include "workspace/ArchiveSession.h"
+#include "workspace/Windows.h"
+#include "workspace/Workspace.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -20,6 +25,7 @@ class QLabel;
 class QPushButton;
 class QMdiArea;
 class QMdiSubWindow;
+class QTimer;
 
 namespace data {
 class Dataset;
@@ -41,9 +47,11 @@ public:
     explicit TfrmMaster(QWidget* parent = nullptr);
     ~TfrmMaster() override;
 
-    // The session on the archive, which outlives every child window. The
-    // members below are its own, under the names the other windows know.
-    ArchiveSession* const Session;
+    // What every window works in, which outlives every child window. The
+    // members below are its own, under the names the main window has always
+    // given them.
+    workspace::Workspace* const Work;
+    workspace::ArchiveSession* const Session;
 
     // The program's only connection; every window's datasets use it.
     db::Connection& Conn;
@@ -54,10 +62,10 @@ public:
     // The working company and the working year: the current rows of these
     // two read-only lists. Anni holds the years of the current company only,
     // by ANNO. Other windows follow them through master links.
-    data::Dataset* Aziende = nullptr;
-    data::Dataset* Anni = nullptr;
-    controls::DataSource* DsAziende = nullptr;
-    controls::DataSource* DsAnni = nullptr;
+    data::Dataset* const Aziende;
+    data::Dataset* const Anni;
+    controls::DataSource* const DsAziende;
+    controls::DataSource* const DsAnni;
 
     // Opens Conn unless it is open. A failure is reported once, with
     // "Impossibile connettersi all'archivio del programma!!!" and the
@@ -74,7 +82,7 @@ public:
     qint64 storedYear() const;
 
     // The active child window's caption and its key-hint line, as the child
-    // gives them (ChildPanels); the main window alone writes here.
+    // gives them (ChildWindow); the main window alone writes here.
     QLabel* pnlAbout = nullptr;
     QLabel* pnlHelp = nullptr;
     // A child window's panel texts changed: shown at once if it is the one
@@ -85,9 +93,12 @@ public:
     QMdiArea* mdiArea() const { return m_mdi; }
     QList<QMdiSubWindow*> childWindows() const; // in creation order
     bool hasChildWindows() const;
-    // Opens a child window: creates it when its reference is empty, then
-    // shows it and brings it to the front.
-    void openChild(ChildKind kind);
+    // Opens the child window registered as `caption`: creates it unless one
+    // is open, then shows it and brings it to the front. Returns it, or
+    // nullptr when no such kind is registered.
+    QWidget* openChild(const QString& caption);
+    // The open child window registered as `caption`, or nullptr.
+    QWidget* child(const QString& caption) const;
 
     QString statusAzienda() const;
     QString statusAnno() const;
@@ -122,18 +133,13 @@ public:
     void endBySignal();
     bool endingBySignal() const { return m_endingBySignal; }
 
-    // The printing subsystem sets here what makes its own preview the
-    // preview of every report; the main window runs it once when created.
-    static void setPreviewInstaller(std::function<void(TfrmMaster*)> installer);
-
-    // The lot window sets here how it shows the lots past or near their
-    // expiry; the status bar's alert runs it when clicked.
-    static void setExpiryOpener(std::function<void(TfrmMaster*)> opener);
     // The status bar's alert: "3 partite scadute, 5 in scadenza", empty
     // when no lot of the working year with goods left is past or within 30
-    // days of its expiry.
+    // days of its expiry. Clicked, it asks the lot window to show them.
     QPushButton* btnScadenze = nullptr;
-    // Counts again the working year's lots past or near their expiry.
+    // Counts again the working year's lots past or near their expiry: when
+    // the working year changes, after every save that touches lots, and
+    // when the day changes.
     void aggiornaScadenze();
 
 signals:
@@ -163,8 +169,13 @@ private:
     void showChildPanels(QWidget* child);
 
     // Asks every child window, from the last to the first, whether it may
-    // close; false at the first refusal.
+    // close (a question only: nothing changes); at the first refusal its
+    // reason is shown over it and false returned.
     bool childrenMayClose();
+    void tablesChanged(const QStringList& tables);
+
+    void windowRequested(const QString& caption, const QString& request);
+    void scheduleDayChange();
     void tileHorizontally();
     void arrangeIcons();
     // The backup and restore of the menu "Strumenti": "B" or "R".
@@ -182,6 +193,9 @@ private:
     QPointer<HelpPage> m_help;
     QPointer<QWidget> m_panelsFrom; // the child whose texts the panels show
     QMetaObject::Connection m_panelsFromGone;
+    // The open child window of each registered caption.
+    QHash<QString, QPointer<QWidget>> m_children;
+    QTimer* m_dayChange = nullptr;
 
     bool m_navigationBusy = false;
     bool m_restoreBusy = false;

@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 
 #include "app/Backup.h"
+#include "workspace/BackupTool.h"
 #include "db/Database.h"
 
 #include <QCoreApplication>
@@ -61,21 +62,21 @@ QString gbak() {
 
 void BM_Backup_Runner(benchmark::State& state) {
     Archive& a = archive();
-    const QStringList args = app::backupArguments(a.file.path(), a.backup);
-    const QProcessEnvironment env = app::toolEnvironment(QStringLiteral("masterkey"));
+    const QStringList args = workspace::backupArguments(a.file.path(), a.backup);
+    const QProcessEnvironment env = workspace::toolEnvironment(QStringLiteral("masterkey"));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(a.backup);
         state.ResumeTiming();
-        if (!app::runBackupTool(gbak(), args, env))
+        if (!workspace::runBackupTool(gbak(), args, env))
             state.SkipWithError("gbak failed");
     }
 }
 
 void BM_Backup_DirectGbak(benchmark::State& state) {
     Archive& a = archive();
-    const QStringList args = app::backupArguments(a.file.path(), a.backup);
-    const QProcessEnvironment env = app::toolEnvironment(QStringLiteral("masterkey"));
+    const QStringList args = workspace::backupArguments(a.file.path(), a.backup);
+    const QProcessEnvironment env = workspace::toolEnvironment(QStringLiteral("masterkey"));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(a.backup);

@@ -16,9 +16,9 @@
 
 #include "TestDatabase.h"
 #include "YearOfLots.h"
-#include "app/ChildWindows.h"
+
 #include "app/Master.h"
-#include "app/Settings.h"
+#include "workspace/Settings.h"
 #include "controls/DataSource.h"
 #include "controls/DbGrid.h"
 #include "controls/MessageBox.h"
@@ -107,7 +107,7 @@ lots::TfrmPartite* clickPartite(app::TfrmMaster& master) {
             break;
         }
     }
-    return qobject_cast<lots::TfrmPartite*>(app::childReference(app::ChildKind::Partite).data());
+    return qobject_cast<lots::TfrmPartite*>(master.child(QStringLiteral("Partite")));
 }
 
 int gridRows(controls::DbGrid* grid) {
@@ -134,12 +134,15 @@ void closeWindow(QWidget* window) {
     flushDeletes();
 }
 
+// The program the benchmarks drive, made once.
+std::unique_ptr<Program> current;
+
 // The picker the source-lot ellipsis opens, opened as a lookup opens it: a
 // new one, with no owner, shown modally by Seleziona. `shown` runs inside
 // its event loop as soon as its grid holds rows (or after ten seconds with
 // none), and the picker is then closed without a choice.
 void runPicker(const std::function<void(lookups::TfrmZoom*)>& shown) {
-    QPointer<lookups::TfrmZoom> zoom = new lookups::TfrmZoom;
+    QPointer<lookups::TfrmZoom> zoom = new lookups::TfrmZoom(*current->master->Work);
     QTimer poll;
     poll.setInterval(0);
     const QDeadlineTimer deadline(10000);
@@ -159,7 +162,6 @@ void runPicker(const std::function<void(lookups::TfrmZoom*)>& shown) {
     delete zoom;
 }
 
-std::unique_ptr<Program> current;
 
 // Ends the program, its windows with it.
 void endProgram() {
@@ -177,7 +179,7 @@ Program& program(int lots) {
         return *current;
     endProgram();
     Archive& a = archive(lots);
-    app::setProgramFolder(a.file.folder());
+    workspace::setProgramFolder(a.file.folder());
     current = std::make_unique<Program>();
     current->lots = lots;
     current->master = std::make_unique<app::TfrmMaster>();
@@ -294,7 +296,7 @@ void BM_WindowListsOnly(benchmark::State& state) {
 void BM_PickerListOnly(benchmark::State& state) {
     program(int(state.range(0)));
     for (auto _ : state) {
-        auto zoom = std::make_unique<lookups::TfrmZoom>();
+        auto zoom = std::make_unique<lookups::TfrmZoom>(*current->master->Work);
         zoom->Partite->setParamValue(QStringLiteral("C_AZIENDA"), kCompany);
         zoom->Partite->setParamValue(QStringLiteral("ANNO"), kYear);
         const auto start = Clock::now();
@@ -311,7 +313,7 @@ void BM_PickerListOnly(benchmark::State& state) {
 // The same list opened a second time: its columns and key already learnt.
 void BM_PickerListReopen(benchmark::State& state) {
     program(int(state.range(0)));
-    auto zoom = std::make_unique<lookups::TfrmZoom>();
+    auto zoom = std::make_unique<lookups::TfrmZoom>(*current->master->Work);
     zoom->Partite->setParamValue(QStringLiteral("C_AZIENDA"), kCompany);
     zoom->Partite->setParamValue(QStringLiteral("ANNO"), kYear);
     zoom->Partite->open();

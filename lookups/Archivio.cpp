@@ -1,6 +1,5 @@
 #include "Archivio.h"
 
-#include "app/Master.h"
 #include "controls/DataSource.h"
 #include "controls/DbGrid.h"
 #include "controls/FormSlider.h"
@@ -8,6 +7,7 @@
 #include "controls/MessageBox.h"
 #include "data/Dataset.h"
 #include "db/Database.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -100,6 +100,12 @@ TfrmArchivio::TfrmArchivio(QWidget* parent) : QWidget(parent) {
     setFont(arial(13));
     resize(355, 293);
     buildLayout();
+}
+
+void TfrmArchivio::setWorkspace(workspace::Workspace& work) {
+    if (m_work)
+        return;
+    m_work = &work;
     buildDatasets();
 }
 
@@ -185,12 +191,10 @@ bool TfrmArchivio::event(QEvent* event) {
 }
 
 void TfrmArchivio::buildDatasets() {
-    if (!app::frmMaster)
-        return;
-    app::TfrmMaster* master = app::frmMaster;
+    workspace::Workspace* master = m_work;
     if (!master->Conn.isOpen())
         master->ApriArchivio();
-    data::Dataset* years = master->DsAnni ? master->DsAnni->dataset() : nullptr;
+    data::Dataset* years = master->DsAnni->dataset();
     auto make = [this, master](const QString& name, const QString& sql, const QStringList& items,
                                int itemNo) {
         auto* ds = new data::Dataset(master->Conn, this);
@@ -298,7 +302,7 @@ void TfrmArchivio::GrigliaDblClick() {
 void TfrmArchivio::btnNuovoClick() {
     const Kind* k = kindOf(m_kind);
     data::Dataset* ds = list();
-    if (!k || !app::frmMaster) {
+    if (!k || !m_work) {
         if (ds)
             ds->refresh();
         return;
@@ -315,11 +319,11 @@ void TfrmArchivio::btnNuovoClick() {
     if (answered) {
         const QString answer = upperAscii(question.textValue());
         try {
-            db::Transaction t(app::frmMaster->Conn);
+            db::Transaction t(m_work->Conn);
             db::Statement insert(t, k->insert);
             insert.bind(QStringLiteral("RISPOSTA"), answer);
             if (insert.hasParam(QStringLiteral("C_AZIENDA"))) {
-                data::Dataset* years = app::frmMaster->Anni;
+                data::Dataset* years = m_work->Anni;
                 insert.bind(QStringLiteral("C_AZIENDA"),
                             years && years->hasCurrentRow()
                                 ? years->value(QStringLiteral("C_AZIENDA"))

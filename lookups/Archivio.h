@@ -32,6 +32,10 @@ namespace data {
 class Dataset;
 }
 
+namespace workspace {
+class Workspace;
+}
+
 namespace lookups {
 
 class TfrmArchivio : public QWidget {
@@ -39,6 +43,10 @@ class TfrmArchivio : public QWidget {
 public:
     explicit TfrmArchivio(QWidget* parent = nullptr);
     ~TfrmArchivio() override;
+
+    // The workspace whose connection and working company the lists read;
+    // the lists are made then, once.
+    void setWorkspace(workspace::Workspace& work);
 
     // Prepares the picker for a kind: its caption, its list (opened), the
     // lot window it copies into and a copy of the mapping lines. An unknown
@@ -82,6 +90,7 @@ private:
     // Any key pressed in the picker; true when taken.
     bool FormKeyDown(QObject* watched, QKeyEvent* event);
 
+    QPointer<workspace::Workspace> m_work;
     QPointer<QWidget> m_window;
     QString m_kind;
     QStringList m_mapping;

@@ -1,12 +1,12 @@
 #include "Zoom.h"
 
-#include "app/Master.h"
-#include "app/Services.h"
 #include "controls/DataSource.h"
 #include "controls/DbGrid.h"
 #include "controls/IncSearch.h"
 #include "data/Dataset.h"
 #include "data/Format.h"
+#include "db/Conversion.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -137,7 +137,7 @@ QFont arial13() {
 
 } // namespace
 
-TfrmZoom::TfrmZoom(QWidget* parent) : QDialog(parent) {
+TfrmZoom::TfrmZoom(workspace::Workspace& work, QWidget* parent) : QDialog(parent), m_work(&work) {
     setObjectName(QStringLiteral("frmZoom"));
     setWindowTitle(QStringLiteral("Selezione..."));
     setFont(arial13());
@@ -192,14 +192,12 @@ void TfrmZoom::buildLayout() {
 }
 
 void TfrmZoom::buildDatasets() {
-    if (!app::frmMaster)
-        return;
-    app::TfrmMaster* master = app::frmMaster;
-    if (!master->Conn.isOpen())
-        master->ApriArchivio();
-    data::Dataset* years = master->DsAnni ? master->DsAnni->dataset() : nullptr;
-    auto make = [this, master](const QString& name, const QString& sql) {
-        auto* ds = new data::Dataset(master->Conn, this);
+    workspace::Workspace& work = *m_work;
+    if (!work.Conn.isOpen())
+        work.ApriArchivio();
+    data::Dataset* years = work.DsAnni->dataset();
+    auto make = [this, &work](const QString& name, const QString& sql) {
+        auto* ds = new data::Dataset(work.Conn, this);
         ds->setObjectName(name);
         ds->setSql(sql);
         ds->setReadOnly(true);
@@ -324,9 +322,9 @@ void TfrmZoom::Seleziona(const QString& kind, QStringList& mapping) {
     if (kind == QLatin1String("P") || kind == QLatin1String("PC")) {
         QVariant company = 0;
         QVariant year = 0;
-        if (app::frmMaster && app::frmMaster->Anni && app::frmMaster->Anni->hasCurrentRow()) {
-            company = app::frmMaster->Anni->value(QStringLiteral("C_AZIENDA"));
-            year = app::frmMaster->Anni->value(QStringLiteral("ANNO"));
+        if (m_work->Anni->isOpen() && m_work->Anni->hasCurrentRow()) {
+            company = m_work->company();
+            year = m_work->year();
         }
         if (kind == QLatin1String("PC")) {
             qsizetype line = -1;
@@ -337,7 +335,7 @@ void TfrmZoom::Seleziona(const QString& kind, QStringList& mapping) {
             bool ok = false;
             const int trasform = text.toInt(&ok);
             if (!ok)
-                throw app::ConversionError(
+                throw db::ConversionError(
                     QStringLiteral("'%1' non è un numero intero valido").arg(text).toStdString());
             if (ds)
                 ds->setParamValue(QStringLiteral("TRASFORM"), trasform);

@@ -36,6 +36,10 @@ namespace data {
 class Dataset;
 }
 
+namespace workspace {
+class Workspace;
+}
+
 namespace lookups {
 
 // The value of a line that carries none: the user chose nothing, the list
@@ -45,12 +49,13 @@ inline const QString kEmptyMarker = QString(QChar(0));
 class TfrmZoom : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmZoom(QWidget* parent = nullptr);
+    // Lists what the workspace holds: its connection and working year.
+    explicit TfrmZoom(workspace::Workspace& work, QWidget* parent = nullptr);
     ~TfrmZoom() override;
 
     // Shows the list of the kind modally and writes the chosen row's values
     // into `mapping`. For "PC" the line "TRASFORM" is read as an integer
-    // and removed; a value that is not an integer throws app::ConversionError
+    // and removed; a value that is not an integer throws db::ConversionError
     // before anything is shown, and the list keeps every line.
     void Seleziona(const QString& kind, QStringList& mapping);
 
@@ -73,6 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<workspace::Workspace> m_work;
     void buildLayout();
     void buildDatasets();
     // The dataset and the grid columns of a kind; "P" for an unknown one.

@@ -2,20 +2,22 @@
 
 #include "Partite.h"
 
-#include "app/ChildWindows.h"
-#include "app/Master.h"
+#include "workspace/Icons.h"
+#include "workspace/Windows.h"
 
 namespace lots {
 
+namespace {
+// Linked into the program whole, the registration runs at its start.
+const bool registered = (registerWindows(), true);
+} // namespace
+
 void registerWindows() {
-    app::registerChildWindow(app::ChildKind::Partite, [](app::TfrmMaster* owner) -> QWidget* {
-        return new TfrmPartite(owner);
-    });
-    app::TfrmMaster::setExpiryOpener([](app::TfrmMaster* owner) {
-        owner->openChild(app::ChildKind::Partite);
-        if (auto* w = qobject_cast<TfrmPartite*>(app::childReference(app::ChildKind::Partite)))
-            w->mostraScadenze();
-    });
+    workspace::registerWindow(
+        {QStringLiteral("Archivi"), QStringLiteral("Partite"), &workspace::icons::partite,
+         QStringLiteral("Le partite dell'anno: acquisti, raccolte, trasformazioni, vendite e "
+                        "scarti"),
+         [](workspace::Workspace& work) -> QWidget* { return new TfrmPartite(work); }, 50});
 }
 
 } // namespace lots

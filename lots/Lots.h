@@ -2,7 +2,8 @@
 
 namespace lots {
 
-// Plugs the lot window in under the navigation item "Partite".
+// Registers the lot window "Partite" (group "Archivi"); the program does so
+// at its start, tests that link the library call it themselves.
 void registerWindows();
 
 } // namespace lots

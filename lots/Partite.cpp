@@ -1,7 +1,7 @@
 #include "Partite.h"
 
-#include "app/Master.h"
-#include "app/Services.h"
+#include "workspace/Workspace.h"
+#include "report/Barcode.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
 #include "controls/DataSource.h"
@@ -99,8 +99,8 @@ controls::DbGrid* detailGrid(controls::DataSource* source, const QString& name) 
 
 // Shows the Zoom picker of a kind and fills the mapping list with the
 // chosen row's values.
-void pick(const QString& kind, QStringList& mapping) {
-    auto picker = std::make_unique<lookups::TfrmZoom>();
+void pick(workspace::Workspace& work, const QString& kind, QStringList& mapping) {
+    auto picker = std::make_unique<lookups::TfrmZoom>(work);
     picker->Seleziona(kind, mapping);
 }
 
@@ -141,7 +141,7 @@ const QStringList& operationCodes() {
     return codes;
 }
 
-TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+TfrmPartite::TfrmPartite(workspace::Workspace& owner) : RegistryWindow(owner, windowDesign()) {
     buildDataset();
     setMainDataset(Partite);
     setDesignedColumns({QStringLiteral("OPERAZIONE=WIDTH=100"), QStringLiteral("ATTIVA=WIDTH=50"),
@@ -198,15 +198,15 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
 }
 
 void TfrmPartite::buildDataset() {
-    Partite = new data::Dataset(master()->Conn, this);
+    Partite = new data::Dataset(work()->Conn, this);
     Partite->setObjectName(QStringLiteral("Partite"));
     Partite->setSql(QStringLiteral("SELECT *\nFROM PARTITE\nFOR UPDATE"));
     Partite->setKeyColumns({QStringLiteral("PARTITE.C_AZIENDA"), QStringLiteral("PARTITE.ANNO"),
                             QStringLiteral("PARTITE.CODICE")});
     Partite->setGeneratorLinks({QStringLiteral("CODICE=GEN_PARTITE")});
     // The working year's lots; a new one takes the working company and year.
-    if (master() && master()->DsAnni)
-        Partite->setMaster(master()->DsAnni->dataset());
+    if (work() && work()->DsAnni)
+        Partite->setMaster(work()->DsAnni->dataset());
     Partite->setMasterLinks(
         {QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA"), QStringLiteral("ANNO=ANNI.ANNO")});
     Partite->setColumnAttributes(
@@ -247,7 +247,7 @@ void TfrmPartite::buildDataset() {
     Partite->setErrorHandler([this](const db::Error& e) { return PartiteError(e); });
     Partite->setDeleteErrorHandler([this](const db::Error& e) { return PartiteDeleteError(e); });
 
-    Figli = new data::Dataset(master()->Conn, this);
+    Figli = new data::Dataset(work()->Conn, this);
     Figli->setObjectName(QStringLiteral("Figli"));
     Figli->setSql(QStringLiteral("SELECT *\nFROM VIS_TRASFORMAZIONI (:C_AZIENDA, :ANNO, :CODICE)"));
     Figli->setReadOnly(true);
@@ -283,7 +283,7 @@ void TfrmPartite::buildDataset() {
                                          "     AND PARTITE.ANNO = PARTITE_FIGLI.ANNO\n"
                                          "     AND PARTITE.CODICE = PARTITE_FIGLI.C_PARTITA) AS %1")
                               .arg(QLatin1String(column)));
-    Ingredienti = new data::Dataset(master()->Conn, this);
+    Ingredienti = new data::Dataset(work()->Conn, this);
     Ingredienti->setObjectName(QStringLiteral("Ingredienti"));
     Ingredienti->setSql(QStringLiteral("SELECT PARTITE_FIGLI.*,\n") +
                         lotColumns.join(QStringLiteral(",\n")) +
@@ -627,7 +627,7 @@ const printing::ListDefinition* TfrmPartite::listDefinition() const {
 void TfrmPartite::mostraPartita(const QVariant& code, const QString& lotto) {
     if (!code.isValid() || Partite->state() != State::Browse)
         return;
-    data::Dataset* year = master()->DsAnni->dataset();
+    data::Dataset* year = work()->DsAnni->dataset();
     if (!Partite->isOpen())
         Partite->open();
     if (!Partite->locate(QStringLiteral("C_AZIENDA;ANNO;CODICE"),
@@ -779,6 +779,11 @@ bool TfrmPartite::PartiteDeleteError(const db::Error& error) {
     return true;
 }
 
+void TfrmPartite::handleRequest(const QString& request) {
+    if (request == QLatin1String("scadenze"))
+        mostraScadenze();
+}
+
 void TfrmPartite::mostraScadenze() {
     const State state = Partite->state();
     if ((state != State::Browse && state != State::Search) ||
@@ -872,9 +877,9 @@ void TfrmPartite::mnuSchedaClick(QAction* item) {
         QStringLiteral("ANNO=") + Partite->value(QStringLiteral("ANNO")).toString() + crlf,
         QStringLiteral("CODICE=") + Partite->value(QStringLiteral("CODICE")).toString() + crlf};
     if (item == mnuScheda)
-        printing::QRTracciabilita().StampaSchedaTracciabilita(master()->Conn, request);
+        printing::QRTracciabilita().StampaSchedaTracciabilita(work()->Conn, request);
     else
-        printing::QRPartita().StampaSchedaPartita(master()->Conn, request);
+        printing::QRPartita().StampaSchedaPartita(work()->Conn, request);
 }
 
 void TfrmPartite::eFornitoreButtonClick(controls::DbEdit* field) {
@@ -903,13 +908,13 @@ void TfrmPartite::eFornitoreButtonClick(controls::DbEdit* field) {
     // What was typed into the field is written first, so that it cannot
     // come back over the choice when the focus leaves the field.
     field->flush();
-    pick(kind, mapping);
+    pick(*work(), kind, mapping);
     activateWindow();
 
     if (Partite->state() == State::Search) {
         // A code no field shows cannot be a criterion typed by hand either.
         for (const QString& line : mapping)
-            if (controls::DbEdit* edit = app::CercaEditCampo(this, destinationOf(line), Ds))
+            if (controls::DbEdit* edit = controls::CercaEditCampo(this, destinationOf(line), Ds))
                 edit->setFieldText(pickedValue(line).toString());
         return;
     }
@@ -942,7 +947,7 @@ void TfrmPartite::eLottoVendButtonClick(controls::DbEdit* field) {
         mapping.append(QStringLiteral("C_PADRE=CODICE"));
         mapping.append(QStringLiteral("UNITAMISURA=UNITAMISURA"));
     }
-    pick(ingredient ? QStringLiteral("PC") : QStringLiteral("P"), mapping);
+    pick(*work(), ingredient ? QStringLiteral("PC") : QStringLiteral("P"), mapping);
     activateWindow();
     if (mapping.isEmpty() || valueOf(mapping.first()) == lookups::kEmptyMarker || !acting())
         return;
@@ -952,7 +957,7 @@ void TfrmPartite::eLottoVendButtonClick(controls::DbEdit* field) {
         // would find nothing but the source itself: the lot code says it.
         for (const QString& line : mapping)
             if (destinationOf(line) == QLatin1String("LOTTO"))
-                if (controls::DbEdit* edit = app::CercaEditCampo(this, QStringLiteral("LOTTO"), Ds))
+                if (controls::DbEdit* edit = controls::CercaEditCampo(this, QStringLiteral("LOTTO"), Ds))
                     edit->setFieldText(pickedValue(line).toString());
         return;
     }
@@ -963,10 +968,10 @@ void TfrmPartite::btnCodBarreRaccoltaClick() {
     const State state = Partite->state();
     if (state != State::Edit && state != State::Insert)
         return;
-    const QVariant company = master()->DsAnni->dataset()->value(QStringLiteral("C_AZIENDA"));
+    const QVariant company = work()->DsAnni->dataset()->value(QStringLiteral("C_AZIENDA"));
     QString body;
     try {
-        db::Transaction tr(master()->Conn, {.readOnly = true});
+        db::Transaction tr(work()->Conn, {.readOnly = true});
         db::Statement next(tr, QStringLiteral("SELECT * FROM GENERA_CB_LOTTI (:C_AZIENDA)"));
         next.bind(QStringLiteral("C_AZIENDA"), company);
         next.execute();
@@ -979,7 +984,7 @@ void TfrmPartite::btnCodBarreRaccoltaClick() {
         return;
     }
     // A body that is not made of digits throws here, before anything moves.
-    const QString code = app::CalcolaCheckDigit(body);
+    const QString code = report::CalcolaCheckDigit(body);
     UltimoCodiceBarre = code;
     Partite->setText(QStringLiteral("LOTTO"), code);
 }
@@ -1061,6 +1066,7 @@ void TfrmPartite::mnuPosizioniClick() {
     for (const auto& [kind, lines] : kinds) {
         auto* picker = FormSlider->addForm<lookups::TfrmArchivio>();
         MappingList = lines;
+        picker->setWorkspace(*work());
         picker->Imposta(this, kind, MappingList);
     }
 }

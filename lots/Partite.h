@@ -32,7 +32,7 @@ const QStringList& operationCodes();
 class TfrmPartite : public registries::RegistryWindow {
     Q_OBJECT
 public:
-    explicit TfrmPartite(app::TfrmMaster* owner);
+    explicit TfrmPartite(workspace::Workspace& owner);
     const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Partite = nullptr;
@@ -102,6 +102,8 @@ public:
     // The lots with goods left whose expiry is past or within 30 days, as
     // search criteria of the list (the status bar's expiry alert).
     void mostraScadenze();
+    // "scadenze": the status bar's alert asks for them.
+    void handleRequest(const QString& request) override;
 
     // A supplier, customer, description or position chosen with the picker:
     // while searching it becomes a criterion of the field; while editing it

@@ -1,10 +1,12 @@
 #include "SchedaComune.h"
 
 #include "Stampa.h"
-#include "app/Services.h"
+#include "report/Barcode.h"
+#include "db/Conversion.h"
 #include "db/Database.h"
 #include "db/Decimal.h"
 #include "report/Barcode.h"
+#include "db/Conversion.h"
 
 #include <QFontMetricsF>
 #include <QPicture>
@@ -26,7 +28,7 @@ qint64 requestNumber(const QStringList& request, const QString& name) {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok, 10);
     if (!ok)
-        throw app::ConversionError(
+        throw db::ConversionError(
             QStringLiteral("Il valore di %1 (\"%2\") non è un numero intero valido")
                 .arg(name, text)
                 .toStdString());
@@ -213,7 +215,7 @@ report::Control lotBarcode(const QString& column, const QRect& box) {
     // Only a code that is already a whole EAN-13 number: with twelve digits
     // the bars would carry a check digit that the lot's code does not have.
     c.barcodePainter = [](QPainter& painter, const QRectF& at, const QString& code) {
-        return app::ControllaEAN13(code) && report::paintEan13(painter, at, code);
+        return report::ControllaEAN13(code) && report::paintEan13(painter, at, code);
     };
     return c;
 }

@@ -33,7 +33,7 @@ struct LotSheetKey {
 };
 
 // Reads "C_AZIENDA=…", "ANNO=…" and "CODICE=…" by name (in any order, a
-// trailing carriage return ignored). Throws app::ConversionError, naming the
+// trailing carriage return ignored). Throws db::ConversionError, naming the
 // value, when one is missing, empty or not a whole number in decimal.
 LotSheetKey readLotSheetRequest(const QStringList& request);
 

@@ -29,7 +29,7 @@ public:
     // preview opens, then shows the sheet modally and returns when the
     // preview is closed. A lot that does not exist gives a sheet with its
     // heading and footer only. A value that is not a whole number throws
-    // app::ConversionError before anything is read; any other failure is
+    // db::ConversionError before anything is read; any other failure is
     // written to the log (stderr) and otherwise swallowed.
     void StampaSchedaTracciabilita(db::Connection& connection, const QStringList& request);
 

@@ -2,7 +2,8 @@
 
 #include "StampaRichiamo.h"
 
-#include "app/Master.h"
+#include "workspace/Icons.h"
+#include "workspace/Workspace.h"
 #include "controls/MessageBox.h"
 #include "data/Format.h"
 #include "lookups/Zoom.h"
@@ -79,7 +80,7 @@ void fitColumns(QTreeWidget* tree) {
 
 } // namespace
 
-TfrmRichiamo::TfrmRichiamo(app::TfrmMaster* owner) : QWidget(nullptr), m_master(owner) {
+TfrmRichiamo::TfrmRichiamo(workspace::Workspace& owner) : QWidget(nullptr), m_work(&owner) {
     setObjectName(QStringLiteral("frmRichiamo"));
     setWindowTitle(panelCaption());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -87,8 +88,8 @@ TfrmRichiamo::TfrmRichiamo(app::TfrmMaster* owner) : QWidget(nullptr), m_master(
     resize(1080, 640);
     buildLayout();
     svuota();
-    if (m_master && !m_master->Conn.isOpen())
-        m_master->ApriArchivio();
+    if (m_work && !m_work->Conn.isOpen())
+        m_work->ApriArchivio();
 }
 
 TfrmRichiamo::~TfrmRichiamo() = default;
@@ -294,7 +295,7 @@ void TfrmRichiamo::ePartitaButtonClick() {
                            QStringLiteral("AUTOPRODOTTO=AUTOPRODOTTO"),
                            QStringLiteral("C_PADRE=CODICE")};
     {
-        auto picker = std::make_unique<lookups::TfrmZoom>();
+        auto picker = std::make_unique<lookups::TfrmZoom>(*m_work);
         picker->Seleziona(QStringLiteral("PT"), mapping);
     }
     activateWindow();
@@ -313,11 +314,11 @@ void TfrmRichiamo::ePartitaButtonClick() {
 }
 
 bool TfrmRichiamo::mostraPartita(qint64 company, qint64 year, qint64 code) {
-    if (!m_master || !m_master->Conn.isOpen())
+    if (!m_work || !m_work->Conn.isOpen())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_result = richiamaPartita(m_master->Conn, company, year, code);
+        m_result = richiamaPartita(m_work->Conn, company, year, code);
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         m_result = RecallResult();
@@ -527,7 +528,7 @@ void TfrmRichiamo::mostra() {
 }
 
 void TfrmRichiamo::BloccaClick() {
-    if (!m_result.found || !m_master)
+    if (!m_result.found || !m_work)
         return;
     const QString lot = m_result.downstream.front().lot;
     if (controls::messageBox(
@@ -540,7 +541,7 @@ void TfrmRichiamo::BloccaClick() {
         return;
     int blocked = 0;
     try {
-        blocked = bloccaPartite(m_master->Conn, m_company, m_year, m_code);
+        blocked = bloccaPartite(m_work->Conn, m_company, m_year, m_code);
     } catch (const std::exception& e) {
         erroreArchivio(QStringLiteral("Blocco non riuscito, nessuna partita è stata bloccata"), e);
         return;
@@ -556,15 +557,14 @@ void TfrmRichiamo::BloccaClick() {
     activateWindow();
 }
 
-// The lot window, when open, shows the blocked marks as they now are.
+// Whoever shows the lots (the lot list, the expiry alert) reads them again.
 void TfrmRichiamo::rileggiPartite() {
-    if (auto* lots =
-            qobject_cast<registries::RegistryWindow*>(app::childReference(app::ChildKind::Partite)))
-        lots->rileggiSeInConsultazione();
+    if (m_work)
+        m_work->announceChanged({QStringLiteral("PARTITE")}, this);
 }
 
 void TfrmRichiamo::SbloccaClick() {
-    if (!m_result.found || !m_master)
+    if (!m_result.found || !m_work)
         return;
     const QString lot = m_result.downstream.front().lot;
     if (controls::messageBox(QStringLiteral("Sbloccare la partita %1?\nTornerà a poter essere "
@@ -576,7 +576,7 @@ void TfrmRichiamo::SbloccaClick() {
         return;
     bool was = false;
     try {
-        was = sbloccaPartita(m_master->Conn, m_company, m_year, m_code);
+        was = sbloccaPartita(m_work->Conn, m_company, m_year, m_code);
     } catch (const std::exception& e) {
         erroreArchivio(QStringLiteral("Sblocco non riuscito"), e);
         return;
@@ -591,10 +591,10 @@ void TfrmRichiamo::SbloccaClick() {
 }
 
 void TfrmRichiamo::StampaClick() {
-    if (!m_result.found || !m_master)
+    if (!m_result.found || !m_work)
         return;
     try {
-        stampaRichiamo(m_master->Conn, m_company, m_result);
+        stampaRichiamo(m_work->Conn, m_company, m_result);
     } catch (const std::exception& e) {
         erroreArchivio(QStringLiteral("Stampa non riuscita"), e);
     }
@@ -635,10 +635,16 @@ bool TfrmRichiamo::salvaCsv(const QString& path) {
     return true;
 }
 
+namespace {
+// Linked into the program whole, the registration runs at its start.
+const bool registered = (registerWindows(), true);
+} // namespace
+
 void registerWindows() {
-    app::registerChildWindow(app::ChildKind::Richiamo, [](app::TfrmMaster* owner) {
-        return static_cast<QWidget*>(new TfrmRichiamo(owner));
-    });
+    workspace::registerWindow(
+        {QStringLiteral("Funzioni"), QStringLiteral("Richiamo"), &workspace::icons::richiamo,
+         QStringLiteral("Il richiamo di una partita: i clienti da avvisare, il blocco"),
+         [](workspace::Workspace& work) -> QWidget* { return new TfrmRichiamo(work); }, 20});
 }
 
 } // namespace recall

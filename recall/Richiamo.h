@@ -14,7 +14,8 @@
 // Owner and thread: an MDI child of the main window, which must outlive it
 // (its connection is the one used); it frees itself on close.
 
-#include "app/ChildWindows.h"
+#include "workspace/Windows.h"
+#include "workspace/Workspace.h"
 #include "recall/RecallWalk.h"
 
 #include <QPointer>
@@ -64,10 +65,10 @@ enum Clienti {
 enum Giacenze { gLotto, gRimasta, gUnita, gQuota, gPosizione, gScadenza, gBloccata, gDescrizione };
 } // namespace colonne
 
-class TfrmRichiamo : public QWidget, public app::ChildPanels {
+class TfrmRichiamo : public QWidget, public workspace::ChildWindow {
     Q_OBJECT
 public:
-    explicit TfrmRichiamo(app::TfrmMaster* owner);
+    explicit TfrmRichiamo(workspace::Workspace& owner);
     ~TfrmRichiamo() override;
 
     QString panelCaption() const override;
@@ -131,7 +132,7 @@ private:
     bool rileggi();
     void erroreArchivio(const QString& what, const std::exception& e);
 
-    QPointer<app::TfrmMaster> m_master;
+    QPointer<workspace::Workspace> m_work;
     RecallResult m_result;
     qint64 m_company = 0;
     qint64 m_year = 0;

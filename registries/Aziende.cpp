@@ -1,8 +1,7 @@
 #include "Aziende.h"
 
-#include "WorkingLists.h"
 
-#include "app/Master.h"
+#include "workspace/Workspace.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
 #include "controls/DbCheckBox.h"
@@ -65,7 +64,7 @@ const QStringList kYearItems = {QStringLiteral("C_AZIENDA"), QStringLiteral("ANN
 
 } // namespace
 
-TfrmAziende::TfrmAziende(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+TfrmAziende::TfrmAziende(workspace::Workspace& owner) : RegistryWindow(owner, windowDesign()) {
     buildDataset();
     setMainDataset(Aziende);
     addCloseCheck(Anni);
@@ -95,14 +94,13 @@ TfrmAziende::TfrmAziende(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     connect(Ds, &controls::DataSource::commandsChanged, this, &TfrmAziende::updateLocks);
     connect(DsDett, &controls::DataSource::commandsChanged, this, &TfrmAziende::updateLocks);
     connect(Aziende, &data::Dataset::beforePost, this, &TfrmAziende::AziendeBeforePost);
-    connect(Aziende, &data::Dataset::afterPost, this, &TfrmAziende::AziendeAfterPost);
-    connect(Anni, &data::Dataset::afterPost, this, &TfrmAziende::AziendeAfterPost);
+    // Their saves reach the working lists through the workspace's news.
 
     FormCreate();
 }
 
 void TfrmAziende::buildDataset() {
-    Aziende = new data::Dataset(master()->Conn, this);
+    Aziende = new data::Dataset(work()->Conn, this);
     Aziende->setObjectName(QStringLiteral("Aziende"));
     Aziende->setSql(QStringLiteral("SELECT *\nFROM AZIENDE\nFOR UPDATE"));
     Aziende->setKeyColumns({QStringLiteral("AZIENDE.CODICE")});
@@ -130,7 +128,7 @@ void TfrmAziende::buildDataset() {
     Aziende->setErrorHandler([this](const db::Error& e) { return AziendeError(e); });
     Aziende->setDeleteErrorHandler([this](const db::Error& e) { return AziendeDeleteError(e); });
 
-    Anni = new data::Dataset(master()->Conn, this);
+    Anni = new data::Dataset(work()->Conn, this);
     Anni->setObjectName(QStringLiteral("Anni"));
     Anni->setSql(QStringLiteral("SELECT *\nFROM ANNI\nFOR UPDATE"));
     Anni->setMaster(Aziende);
@@ -298,12 +296,6 @@ void TfrmAziende::AziendeBeforePost() {
                              controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
         Aziende->abort();
     }
-}
-
-void TfrmAziende::AziendeAfterPost(data::Dataset::State posted) {
-    if (posted == State::Search)
-        return;
-    refreshWorkingLists(master());
 }
 
 const printing::ListDefinition* TfrmAziende::listDefinition() const {

@@ -14,7 +14,7 @@ namespace registries {
 class TfrmAziende : public RegistryWindow {
     Q_OBJECT
 public:
-    explicit TfrmAziende(app::TfrmMaster* owner);
+    explicit TfrmAziende(workspace::Workspace& owner);
     const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Aziende = nullptr;
@@ -36,7 +36,6 @@ public:
     void AziendeBeforePost();
     // After a company or a year was saved or deleted: the main window reads
     // its lists again and stays on the working company and year.
-    void AziendeAfterPost(data::Dataset::State posted);
 
 protected:
     void openDatasets() override;

@@ -1,6 +1,6 @@
 #include "Clienti.h"
 
-#include "app/Master.h"
+#include "workspace/Workspace.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 #include "controls/FormBuilder.h"
@@ -34,7 +34,7 @@ const QStringList kItems = {QStringLiteral("C_AZIENDA"),   QStringLiteral("CODIC
 
 } // namespace
 
-TfrmClienti::TfrmClienti(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+TfrmClienti::TfrmClienti(workspace::Workspace& owner) : RegistryWindow(owner, windowDesign()) {
     buildDataset();
     setMainDataset(Clienti);
     setDesignedColumns({QStringLiteral("NOMINATIVO=WIDTH=236"),
@@ -46,14 +46,14 @@ TfrmClienti::TfrmClienti(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
 }
 
 void TfrmClienti::buildDataset() {
-    Clienti = new data::Dataset(master()->Conn, this);
+    Clienti = new data::Dataset(work()->Conn, this);
     Clienti->setObjectName(QStringLiteral("Clienti"));
     Clienti->setSql(QStringLiteral("SELECT *\nFROM CLIENTI\nWHERE CODICE > 0\nFOR UPDATE"));
     Clienti->setKeyColumns({QStringLiteral("CLIENTI.C_AZIENDA"), QStringLiteral("CLIENTI.CODICE")});
     Clienti->setGeneratorLinks({QStringLiteral("CODICE=GEN_CLIENTI")});
     // The customers are the company's, reached through the working year.
-    if (master() && master()->DsAnni)
-        Clienti->setMaster(master()->DsAnni->dataset());
+    if (work() && work()->DsAnni)
+        Clienti->setMaster(work()->DsAnni->dataset());
     Clienti->setMasterLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
     Clienti->setColumnAttributes(
         {QStringLiteral("ATTIVO=BLANKISNULL;BOOLEAN=S,N"), QStringLiteral("SIGLA=BLANKISNULL"),

@@ -10,7 +10,7 @@ namespace registries {
 class TfrmClienti : public RegistryWindow {
     Q_OBJECT
 public:
-    explicit TfrmClienti(app::TfrmMaster* owner);
+    explicit TfrmClienti(workspace::Workspace& owner);
     const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Clienti = nullptr;

@@ -9,7 +9,7 @@ namespace registries {
 class TfrmDescrizioni : public TextRegistryWindow {
     Q_OBJECT
 public:
-    explicit TfrmDescrizioni(app::TfrmMaster* owner)
+    explicit TfrmDescrizioni(workspace::Workspace& owner)
         : TextRegistryWindow(
               owner,
               {QStringLiteral("frmDescrizioni"), QStringLiteral("Archivio Descrizioni Partite"),

@@ -1,6 +1,6 @@
 #include "Fornitori.h"
 
-#include "app/Master.h"
+#include "workspace/Workspace.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 #include "controls/FormBuilder.h"
@@ -32,7 +32,7 @@ const QStringList kItems = {
 
 } // namespace
 
-TfrmFornitori::TfrmFornitori(app::TfrmMaster* owner) : RegistryWindow(owner, windowDesign()) {
+TfrmFornitori::TfrmFornitori(workspace::Workspace& owner) : RegistryWindow(owner, windowDesign()) {
     buildDataset();
     setMainDataset(Fornitori);
     setDesignedColumns({QStringLiteral("RAGIONESOCIALE=WIDTH=200"),
@@ -44,15 +44,15 @@ TfrmFornitori::TfrmFornitori(app::TfrmMaster* owner) : RegistryWindow(owner, win
 }
 
 void TfrmFornitori::buildDataset() {
-    Fornitori = new data::Dataset(master()->Conn, this);
+    Fornitori = new data::Dataset(work()->Conn, this);
     Fornitori->setObjectName(QStringLiteral("Fornitori"));
     Fornitori->setSql(QStringLiteral("SELECT *\nFROM FORNITORI\nWHERE CODICE > 0\nFOR UPDATE"));
     Fornitori->setKeyColumns(
         {QStringLiteral("FORNITORI.C_AZIENDA"), QStringLiteral("FORNITORI.CODICE")});
     Fornitori->setGeneratorLinks({QStringLiteral("CODICE=GEN_FORNITORI")});
     // The working company itself, not through the working year.
-    if (master() && master()->DsAziende)
-        Fornitori->setMaster(master()->DsAziende->dataset());
+    if (work() && work()->DsAziende)
+        Fornitori->setMaster(work()->DsAziende->dataset());
     Fornitori->setMasterLinks({QStringLiteral("C_AZIENDA=AZIENDE.CODICE")});
     Fornitori->setColumnAttributes({QStringLiteral("ATTIVO=BLANKISNULL;BOOLEAN=S,N")});
     Fornitori->setUpperCaseColumns(

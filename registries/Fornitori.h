@@ -10,7 +10,7 @@ namespace registries {
 class TfrmFornitori : public RegistryWindow {
     Q_OBJECT
 public:
-    explicit TfrmFornitori(app::TfrmMaster* owner);
+    explicit TfrmFornitori(workspace::Workspace& owner);
     const printing::ListDefinition* listDefinition() const override;
 
     data::Dataset* Fornitori = nullptr;

@@ -9,7 +9,7 @@ namespace registries {
 class TfrmPosizioni : public TextRegistryWindow {
     Q_OBJECT
 public:
-    explicit TfrmPosizioni(app::TfrmMaster* owner)
+    explicit TfrmPosizioni(workspace::Workspace& owner)
         : TextRegistryWindow(
               owner, {QStringLiteral("frmPosizioni"), QStringLiteral("Archivio Posizioni Partite"),
                       QStringLiteral("POSIZIONI"), QStringLiteral("GEN_POSIZIONI"),

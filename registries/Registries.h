@@ -1,8 +1,8 @@
 #pragma once
 
-// Plugs the registry windows into the main window's navigation: "Aziende",
-// "Clienti", "Fornitori", "Descrizioni" and "Posizioni" each open one window
-// of their kind. Call once at start, before the main window is used.
+// Registers the registry windows "Aziende", "Clienti", "Descrizioni",
+// "Fornitori" and "Posizioni" (group "Archivi"). The program does so at its
+// start; tests that link the library call it themselves.
 
 namespace registries {
 

@@ -1,7 +1,5 @@
 #include "RegistryWindow.h"
 
-#include "app/Master.h"
-#include "app/Settings.h"
 #include "controls/Commands.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
@@ -13,6 +11,8 @@
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
 #include "printing/StampaAnagrafica.h"
+#include "workspace/ArchiveSession.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,8 +104,8 @@ QString longKeyHint() {
     return shortKeyHint() + QStringLiteral(" -- Usare Maiuscolo per le registrazioni in basso");
 }
 
-RegistryWindow::RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& design)
-    : QWidget(nullptr), m_master(owner), m_design(design) {
+RegistryWindow::RegistryWindow(workspace::Workspace& owner, const RegistryDesign& design)
+    : QWidget(nullptr), m_work(&owner), m_design(design) {
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -123,8 +123,6 @@ RegistryWindow::RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& des
         buildFull();
     else
         buildCompact();
-
-    owner->installEventFilter(this);
 }
 
 void nameActions(controls::DataActions* actions, const QString& suffix) {
@@ -162,7 +160,7 @@ QString RegistryWindow::keyHint() const {
 QString RegistryWindow::layoutPath() const {
     if (!m_design.full || m_design.layoutFile.isEmpty())
         return QString();
-    return app::programFile(m_design.layoutFile);
+    return workspace::Workspace::file(m_design.layoutFile);
 }
 
 // ------------------------------------------------------------------ building
@@ -245,7 +243,7 @@ void RegistryWindow::buildFull() {
     cornerLayout->addWidget(IncSearch);
     PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
 
-    qryStampa = new data::Dataset(master()->Conn, this);
+    qryStampa = new data::Dataset(work()->Conn, this);
     qryStampa->setObjectName(QStringLiteral("qryStampa"));
 
     // The list key the hint line names beside the F-keys of the actions.
@@ -428,9 +426,10 @@ void RegistryWindow::addNotesBand() {
 // ------------------------------------------------------------------ life
 
 void RegistryWindow::FormCreate() {
-    if (m_master && !m_master->Conn.isOpen())
-        m_master->ApriArchivio();
+    if (m_work && !m_work->Conn.isOpen())
+        m_work->ApriArchivio();
     applyCaptions();
+    announceSaves();
     openDatasets();
     // A missing or unreadable layout file leaves the designed columns.
     if (m_design.full && !m_design.layoutFile.isEmpty())
@@ -460,14 +459,21 @@ void RegistryWindow::focusList() {
         grid->setFocus(Qt::OtherFocusReason);
 }
 
+QString RegistryWindow::closeRefusal() const {
+    for (const QPointer<data::Dataset>& ds : m_closeChecks)
+        if (ds && isPending(ds))
+            return QStringLiteral("Per chiudere la finestra è necessario completare l'operazione "
+                                  "in corso");
+    return QString();
+}
+
 bool RegistryWindow::FormCloseQuery() {
+    // Said once for each list with an edit under way.
     bool mayClose = true;
     for (const QPointer<data::Dataset>& ds : m_closeChecks) {
         if (ds && isPending(ds)) {
-            controls::messageBox(
-                QStringLiteral("Per chiudere la finestra è necessario completare l'operazione "
-                               "in corso"),
-                controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+            controls::messageBox(closeRefusal(), controls::MessageIcon::Warning,
+                                 controls::MessageButtons::Ok, this);
             mayClose = false;
         }
     }
@@ -475,16 +481,36 @@ bool RegistryWindow::FormCloseQuery() {
 }
 
 void RegistryWindow::closeEvent(QCloseEvent* event) {
+    // Only the window's own close comes here: the main window asks
+    // closeRefusal() and, when the program ends, frees its windows without
+    // closing them (their layouts are kept as they were).
     if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
-    if (!m_programEnding)
-        FormClose();
+    FormClose();
     event->accept();
     // Closed for good (the window frees itself next): nothing its datasets
     // do from now on is for the window's handlers.
     quietDatasets();
+}
+
+void RegistryWindow::announceSaves() {
+    if (!m_work)
+        return;
+    for (data::Dataset* d : findChildren<data::Dataset*>()) {
+        if (d->isReadOnly())
+            continue;
+        connect(d, &data::Dataset::afterPost, this, [this, d](data::Dataset::State posted) {
+            if (posted != State::Search && m_work)
+                m_work->announceChanged({d->mainTable()}, this);
+        });
+    }
+    connect(m_work, &workspace::Workspace::tablesChanged, this,
+            [this](const QStringList& tables, const QObject* from) {
+                if (from != this && m_main && tables.contains(m_main->mainTable()))
+                    rileggiSeInConsultazione();
+            });
 }
 
 void RegistryWindow::FormClose() {
@@ -496,16 +522,8 @@ void RegistryWindow::FormClose() {
 bool RegistryWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ChildAdded:
-        if (m_design.full && watched != m_master)
+        if (m_design.full)
             watchKeys(static_cast<QChildEvent*>(event)->child());
-        break;
-    case QEvent::Close:
-        if (watched == m_master) {
-            // Cleared once the main window's close has been handled, whether
-            // it went through or a window refused.
-            m_programEnding = true;
-            QTimer::singleShot(0, this, [this] { m_programEnding = false; });
-        }
         break;
     case QEvent::KeyPress:
         if (m_design.full) {
@@ -722,9 +740,9 @@ void RegistryWindow::btnStampaClick(PrintShape shape) {
         return;
     // The listing reads the same archive as the window, on a connection of
     // its own with the same settings.
-    const db::ConnectParams database = master()->Conn.isOpen()
-                                           ? master()->Conn.params()
-                                           : app::ArchiveSession::ConnBeforeConnect();
+    const db::ConnectParams database = work()->Conn.isOpen()
+                                           ? work()->Conn.params()
+                                           : workspace::ArchiveSession::ConnBeforeConnect();
     printing::stampaAnagrafica(*m_main, lblFiltro && !lblFiltro->isHidden(), *listing,
                                shape == PrintShape::Dettagli, database, qryStampa);
 }

@@ -23,7 +23,8 @@
 // Owner and thread: a widget of the user-interface thread; the main window
 // must outlive it (its connection carries the window's datasets).
 
-#include "app/Master.h"
+#include "workspace/Windows.h"
+#include "workspace/Workspace.h"
 #include "controls/DataSource.h"
 #include "data/Dataset.h"
 #include "db/Database.h"
@@ -88,21 +89,24 @@ struct RegistryDesign {
     QString editColumn;
 };
 
-class RegistryWindow : public QWidget, public app::ChildPanels {
+class RegistryWindow : public QWidget, public workspace::ChildWindow {
     Q_OBJECT
 public:
     using State = data::Dataset::State;
 
-    RegistryWindow(app::TfrmMaster* owner, const RegistryDesign& design);
+    RegistryWindow(workspace::Workspace& owner, const RegistryDesign& design);
     ~RegistryWindow() override; // FormDestroy
 
-    app::TfrmMaster* master() const { return m_master; }
+    workspace::Workspace* work() const { return m_work; }
     const RegistryDesign& design() const { return m_design; }
     bool isFull() const { return m_design.full; }
     data::Dataset* mainDataset() const { return m_main; }
-    // Another window changed what this one lists: the list is read again,
-    // on the same row, unless a row is being typed (then F7 does it later).
+    // Another window changed what this one lists (the workspace says so):
+    // the list is read again, on the same row, unless a row is being typed
+    // (then F7 does it later).
     void rileggiSeInConsultazione();
+    // An edit under way keeps the window open (the main window asks).
+    QString closeRefusal() const override;
     QString keyHint() const;
     // The main window's panels while this window is the active one.
     QString panelCaption() const override { return m_design.caption; }
@@ -150,6 +154,9 @@ public:
 
     // Whether the window may close now; warns once per pending dataset.
     bool FormCloseQuery();
+    // The saves of the window's datasets are announced to the workspace; a
+    // change another window announces to the main table reads it again.
+    void announceSaves();
 
 protected:
     // Binds the main dataset to Ds and makes it one the close query checks.
@@ -243,7 +250,7 @@ private:
     void moveFocus(bool forward);
     void focusList();
 
-    QPointer<app::TfrmMaster> m_master;
+    QPointer<workspace::Workspace> m_work;
     RegistryDesign m_design;
     data::Dataset* m_main = nullptr;
     QList<QPointer<data::Dataset>> m_closeChecks;
@@ -253,9 +260,6 @@ private:
     std::unique_ptr<controls::FormBuilder> m_form;
     Qt::FocusReason m_memoExitReason = Qt::OtherFocusReason;
     int m_programFocus = 0;
-    // True while the main window is closing: the children are then asked and
-    // closed as part of ending the program, and keep their layout files.
-    bool m_programEnding = false;
     bool m_shown = false;
 };
 

@@ -21,10 +21,10 @@ RegistryDesign compactDesign(const QString& objectName, const QString& caption,
 
 } // namespace
 
-TextRegistryWindow::TextRegistryWindow(app::TfrmMaster* owner, const Texts& texts)
+TextRegistryWindow::TextRegistryWindow(workspace::Workspace& owner, const Texts& texts)
     : RegistryWindow(owner, compactDesign(texts.objectName, texts.caption, texts.editCaption)) {
     const QStringList items = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE")};
-    IB_Query1 = new data::Dataset(master()->Conn, this);
+    IB_Query1 = new data::Dataset(work()->Conn, this);
     IB_Query1->setObjectName(QStringLiteral("IB_Query1"));
     IB_Query1->setSql(QStringLiteral("SELECT *\nFROM %1\nFOR UPDATE").arg(texts.table));
     IB_Query1->setGeneratorLinks({QStringLiteral("CODICE=") + texts.generator});

@@ -25,7 +25,7 @@ protected:
         QString editCaption; // "Descrizione Partita"
         QString heading;     // display label and grid heading of DESCRIZIONE
     };
-    TextRegistryWindow(app::TfrmMaster* owner, const Texts& texts);
+    TextRegistryWindow(workspace::Workspace& owner, const Texts& texts);
 };
 
 } // namespace registries

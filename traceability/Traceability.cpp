@@ -2,14 +2,23 @@
 
 #include "Visualizzazione.h"
 
-#include "app/ChildWindows.h"
+#include "workspace/Icons.h"
+#include "workspace/Windows.h"
 
 namespace traceability {
 
+namespace {
+// Linked into the program whole, the registration runs at its start.
+const bool registered = (registerWindows(), true);
+} // namespace
+
 void registerWindows() {
-    app::registerChildWindow(app::ChildKind::Visualizzazione, [](app::TfrmMaster* owner) {
-        return static_cast<QWidget*>(new TfrmVisualizzazione(owner));
-    });
+    workspace::registerWindow(
+        {QStringLiteral("Funzioni"), QStringLiteral("Tracciabilità"),
+         &workspace::icons::tracciabilita,
+         QStringLiteral("Da una partita ai suoi ingredienti e fornitori, ai suoi prodotti e "
+                        "clienti"),
+         [](workspace::Workspace& work) -> QWidget* { return new TfrmVisualizzazione(work); }, 10});
 }
 
 } // namespace traceability

@@ -1,6 +1,6 @@
 #include "Visualizzazione.h"
 
-#include "app/Master.h"
+#include "workspace/Workspace.h"
 #include "controls/CardList.h"
 #include "controls/DataSource.h"
 #include "controls/DbCheckBox.h"
@@ -60,8 +60,8 @@ QList<controls::CardLine> linkedLotCard() {
 
 } // namespace
 
-TfrmVisualizzazione::TfrmVisualizzazione(app::TfrmMaster* owner)
-    : QWidget(nullptr), m_master(owner) {
+TfrmVisualizzazione::TfrmVisualizzazione(workspace::Workspace& owner)
+    : QWidget(nullptr), m_work(&owner) {
     setObjectName(QStringLiteral("frmVisualizzazione"));
     setWindowTitle(panelCaption());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -93,11 +93,11 @@ QString TfrmVisualizzazione::panelKeyHint() const {
 }
 
 void TfrmVisualizzazione::buildDatasets() {
-    Partite = new data::Dataset(m_master->Conn, this);
+    Partite = new data::Dataset(m_work->Conn, this);
     Partite->setObjectName(QStringLiteral("Partite"));
     Partite->setSql(QStringLiteral("SELECT *\nFROM PARTITE\nFOR UPDATE"));
-    if (m_master->DsAnni)
-        Partite->setMaster(m_master->DsAnni->dataset());
+    if (m_work->DsAnni)
+        Partite->setMaster(m_work->DsAnni->dataset());
     Partite->setMasterLinks(
         {QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA"), QStringLiteral("ANNO=ANNI.ANNO")});
     Partite->setKeyColumns({QStringLiteral("PARTITE.C_AZIENDA"), QStringLiteral("PARTITE.ANNO"),
@@ -109,7 +109,7 @@ void TfrmVisualizzazione::buildDatasets() {
     Partite->setReadOnly(true);
 
     auto linked = [this](const QString& name, const QString& procedure) {
-        auto* ds = new data::Dataset(m_master->Conn, this);
+        auto* ds = new data::Dataset(m_work->Conn, this);
         ds->setObjectName(name);
         // The date alone leaves lots of one day in no order: the code
         // keeps them as they were saved.
@@ -283,10 +283,10 @@ bool TfrmVisualizzazione::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmVisualizzazione::FormCreate() {
-    if (m_master && !m_master->Conn.isOpen())
-        m_master->ApriArchivio();
+    if (m_work && !m_work->Conn.isOpen())
+        m_work->ApriArchivio();
     // Without an archive the window opens all the same, empty.
-    if (!m_master || !m_master->Conn.isOpen())
+    if (!m_work || !m_work->Conn.isOpen())
         return;
     Partite->open();
     Padri->open();
@@ -365,7 +365,7 @@ void TfrmVisualizzazione::ePartitaButtonClick() {
                            QStringLiteral("AUTOPRODOTTO=AUTOPRODOTTO"),
                            QStringLiteral("C_PADRE=CODICE")};
     {
-        auto* picker = new lookups::TfrmZoom;
+        auto* picker = new lookups::TfrmZoom(*m_work);
         try {
             picker->Seleziona(QStringLiteral("PT"), mapping);
         } catch (...) {

@@ -15,7 +15,8 @@
 // Owner and thread: an MDI child of the main window, which must outlive it
 // (its connection carries the window's datasets); it frees itself on close.
 
-#include "app/ChildWindows.h"
+#include "workspace/Windows.h"
+#include "workspace/Workspace.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,10 +44,10 @@ class DbEdit;
 
 namespace traceability {
 
-class TfrmVisualizzazione : public QWidget, public app::ChildPanels {
+class TfrmVisualizzazione : public QWidget, public workspace::ChildWindow {
     Q_OBJECT
 public:
-    explicit TfrmVisualizzazione(app::TfrmMaster* owner);
+    explicit TfrmVisualizzazione(workspace::Workspace& owner);
     ~TfrmVisualizzazione() override; // FormDestroy
 
     QString panelCaption() const override;
@@ -106,7 +107,7 @@ private:
     QVariantList currentKey() const;
     void FormCreate();
 
-    QPointer<app::TfrmMaster> m_master;
+    QPointer<workspace::Workspace> m_work;
     // The panel's controls that stretch with it, and the gap they keep on
     // their right.
     QList<QWidget*> m_stretching;

@@ -89,8 +89,7 @@ bool exists(db::Transaction& tr, const QString& sql, const QString& name) {
 }
 
 bool hasTable(db::Transaction& tr, const QString& name) {
-    return exists(tr,
-                  QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"),
+    return exists(tr, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"),
                   name);
 }
 
@@ -114,8 +113,7 @@ int recognisedVersion(db::Transaction& tr) {
     const bool second =
         exists(tr, procedure, QStringLiteral("DISCENDENTI_PARTITA")) &&
         exists(tr, procedure, QStringLiteral("RICHIAMO_VALLE")) &&
-        exists(tr,
-               QStringLiteral("SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :NAME"),
+        exists(tr, QStringLiteral("SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :NAME"),
                QStringLiteral("ERR_QUANTITA_LEGAME")) &&
         exists(tr, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"),
                QStringLiteral("IX_PARTITE_DATA_DESC"));
@@ -164,13 +162,12 @@ bool ArchiveUpgrade::needed() {
 QList<Attachment> ArchiveUpgrade::others() {
     db::Transaction tr(m_conn, kReading);
     QList<Attachment> list;
-    for (const db::Row& row : db::queryAll(
-             tr, QStringLiteral("SELECT MON$REMOTE_PROCESS, MON$REMOTE_ADDRESS, MON$USER "
-                                "FROM MON$ATTACHMENTS "
-                                "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                "AND MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID")))
-        list.append(Attachment{row.value(0).toString().trimmed(),
-                               row.value(1).toString().trimmed(),
+    for (const db::Row& row :
+         db::queryAll(tr, QStringLiteral("SELECT MON$REMOTE_PROCESS, MON$REMOTE_ADDRESS, MON$USER "
+                                         "FROM MON$ATTACHMENTS "
+                                         "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                         "AND MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID")))
+        list.append(Attachment{row.value(0).toString().trimmed(), row.value(1).toString().trimmed(),
                                row.value(2).toString().trimmed()});
     tr.commit();
     return list;
@@ -193,15 +190,13 @@ void ArchiveUpgrade::run(const std::function<void(int)>& stepDone) {
             // records nothing, and this is done again.
             if (!table) {
                 db::Transaction create(m_conn, kChanging);
-                db::exec(create,
-                         QStringLiteral("CREATE TABLE VERSIONE_SCHEMA (\n"
-                                        "  VERSIONE INTEGER NOT NULL\n)"));
+                db::exec(create, QStringLiteral("CREATE TABLE VERSIONE_SCHEMA (\n"
+                                                "  VERSIONE INTEGER NOT NULL\n)"));
                 create.commit();
             }
             db::Transaction record(m_conn, kChanging);
             db::exec(record, QStringLiteral("DELETE FROM VERSIONE_SCHEMA"));
-            db::exec(record,
-                     QStringLiteral("INSERT INTO VERSIONE_SCHEMA (VERSIONE) VALUES (:V)"),
+            db::exec(record, QStringLiteral("INSERT INTO VERSIONE_SCHEMA (VERSIONE) VALUES (:V)"),
                      {{QStringLiteral("V"), reached}});
             record.commit();
         }

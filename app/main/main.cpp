@@ -6,11 +6,7 @@
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Startup.h"
 #include "data/Format.h"
-#include "lots/Lots.h"
 #include "printing/CustPreview.h"
-#include "recall/Richiamo.h"
-#include "registries/Registries.h"
-#include "traceability/Traceability.h"
 
 int main(int argc, char* argv[]) {
     db::configureEngine(db::executableFolder());
@@ -29,13 +25,10 @@ int main(int argc, char* argv[]) {
     app::showSplash();
     QApplication::processEvents();
 
-    // Each subsystem plugs its child windows in here (app::registerChildWindow).
-    registries::registerWindows();
-    lots::registerWindows();
-    traceability::registerWindows();
-    recall::registerWindows();
-    // Every report is shown in the program's own preview.
-    app::TfrmMaster::setPreviewInstaller([](app::TfrmMaster*) { printing::installCustPreview(); });
+    // Every report is shown in the program's own preview. The features'
+    // windows registered themselves as the program started
+    // (workspace::registerWindow).
+    printing::installCustPreview();
 
     app::frmMaster = new app::TfrmMaster;
     app::frmSelezioneAziendaAnno = new app::TfrmSelezioneAziendaAnno(app::frmMaster);

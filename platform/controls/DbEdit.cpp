@@ -211,4 +211,15 @@ void DbDateEdit::chooseDate(const QDate& date) {
     setFocus();
 }
 
+DbEdit* CercaEditCampo(QWidget* window, const QString& column, const DataSource* source) {
+    if (!window)
+        return nullptr;
+    const QString wanted = column.trimmed();
+    for (DbEdit* edit : window->findChildren<DbEdit*>())
+        if (edit->column().compare(wanted, Qt::CaseInsensitive) == 0 &&
+            (!source || edit->dataSource() == source))
+            return edit;
+    return nullptr;
+}
+
 } // namespace controls

@@ -90,4 +90,10 @@ private:
     void setUpCalendar();
 };
 
+// The first data-bound edit of the window bound to the column (compared
+// without regard to case), walking the window's widgets depth first in the
+// order they were added; nullptr when there is none. With a data source,
+// only the edits bound to it count (a window with several lists).
+DbEdit* CercaEditCampo(QWidget* window, const QString& column, const DataSource* source = nullptr);
+
 } // namespace controls

@@ -53,13 +53,15 @@ int OutlookBar::addGroup(const QString& caption) {
     return index;
 }
 
-void OutlookBar::addItem(int group, const QString& caption, const QIcon& icon) {
+void OutlookBar::addItem(int group, const QString& caption, const QIcon& icon,
+                         const QString& toolTip) {
     if (group < 0 || group >= m_groups.size())
         return;
     Group& g = m_groups[group];
     auto* b = new QToolButton(g.page);
     b->setText(caption);
     b->setIcon(icon);
+    b->setToolTip(toolTip);
     b->setIconSize(m_iconSize);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);

@@ -29,7 +29,8 @@ public:
     // Groups and items are added once, while the bar is being built. The first
     // group added is the open one until setOpenGroup() says otherwise.
     int addGroup(const QString& caption);
-    void addItem(int group, const QString& caption, const QIcon& icon);
+    void addItem(int group, const QString& caption, const QIcon& icon,
+                 const QString& toolTip = QString());
 
     int groupCount() const { return int(m_groups.size()); }
     QString groupCaption(int group) const;

@@ -190,6 +190,9 @@ public:
     bool isBlankNull(const QString& column) const;
     bool isUpperCase(const QString& column) const;
     bool isSearchable(const QString& column) const;
+    // The table or procedure after FROM (upper case unless quoted): the table
+    // its saves write to.
+    QString mainTable() const { return m_parts.mainTable; }
     // A column the dataset writes back (it belongs to the table after FROM).
     bool isWritable(int index) const;
 

@@ -1,11 +1,41 @@
 #include "Barcode.h"
 
+#include "db/Conversion.h"
+
 #include <QFont>
 #include <QPainter>
 #include <memory>
 #include <zint.h>
 
 namespace report {
+
+QString CalcolaCheckDigit(const QString& digits) {
+    const int n = int(digits.size());
+    int sum = 0;
+    for (int i = 1; i <= n; ++i) {
+        const QChar c = digits[i - 1];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw db::ConversionError(
+                QStringLiteral("\"%1\" non è un numero intero valido").arg(digits).toStdString());
+        const int weight = (n - i + 1) % 2 == 1 ? 3 : 1;
+        sum += weight * (c.unicode() - '0');
+    }
+    const int r = sum % 10;
+    const int check = r == 0 ? 0 : 10 - r;
+    return digits + QChar(QLatin1Char(char('0' + check)));
+}
+
+bool ControllaEAN13(const QString& code) {
+    // A thirteen-digit text always fits a 64-bit integer, so the integer test
+    // comes down to "digits only", which CalcolaCheckDigit enforces.
+    if (code.size() != 13)
+        return false;
+    try {
+        return CalcolaCheckDigit(code.left(12)) == code;
+    } catch (const db::ConversionError&) {
+        return false;
+    }
+}
 
 bool isEan13Input(const QString& code) {
     if (code.size() != 12 && code.size() != 13)

@@ -10,6 +10,15 @@ class QPainter;
 
 namespace report {
 
+// The digits followed by their EAN-13 (GS1 modulo 10) check digit: weights 3
+// and 1 alternate from the rightmost digit leftwards. Throws
+// db::ConversionError on any character that is not a decimal digit.
+QString CalcolaCheckDigit(const QString& digits);
+
+// True only for exactly thirteen decimal digits whose last one is the check
+// digit of the first twelve.
+bool ControllaEAN13(const QString& code);
+
 // True for exactly 12 digits (the check digit is added) or 13 digits whose
 // check digit is right. zint pads or changes symbology for other lengths, so
 // nothing else is drawn.

@@ -1,8 +1,9 @@
 // The application object: a failure that leaves an event handler is shown in
 // an error box and the program goes on.
 
+#include "db/Conversion.h"
 #include "app/Application.h"
-#include "app/Services.h"
+#include "report/Barcode.h"
 #include "controls/MessageBox.h"
 #include "db/Database.h"
 
@@ -43,7 +44,7 @@ private slots:
             << std::function<void()>([] { throw std::runtime_error("valore non valido"); })
             << "valore non valido";
         QTest::newRow("a conversion of the program")
-            << std::function<void()>([] { app::CalcolaCheckDigit(QStringLiteral("12A")); })
+            << std::function<void()>([] { report::CalcolaCheckDigit(QStringLiteral("12A")); })
             << "\"12A\" non è un numero intero valido";
         QTest::newRow("db::Error gives the server's text") << std::function<void()>([] {
             throw db::Error({335544344}, QStringLiteral("I/O error during \"read\" "

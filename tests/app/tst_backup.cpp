@@ -6,9 +6,10 @@
 #include "TestDatabase.h"
 
 #include "app/Backup.h"
-#include "app/ChildWindows.h"
+#include "workspace/BackupTool.h"
 #include "app/Master.h"
-#include "app/Settings.h"
+#include "workspace/Windows.h"
+#include "workspace/Settings.h"
 #include "controls/MessageBox.h"
 #include "controls/OutlookBar.h"
 #include "data/Dataset.h"
@@ -76,9 +77,9 @@ public:
                 db::exec(t, sql);
             t.commit();
         }
-        app::setProgramFolder(m_archive.folder());
+        workspace::setProgramFolder(m_archive.folder());
         if (!ini.isEmpty()) {
-            QFile f(app::programFile(QStringLiteral("Opzioni.INI")));
+            QFile f(workspace::programFile(QStringLiteral("Opzioni.INI")));
             if (f.open(QIODevice::WriteOnly))
                 f.write(ini);
         }
@@ -95,7 +96,7 @@ public:
     }
     ~Program() {
         app::setBackupFileChooser({});
-        app::setBackupToolObserver({});
+        workspace::setBackupToolObserver({});
     }
 
     QString archive() const { return m_archive.path(); }
@@ -151,10 +152,10 @@ private slots:
         testdb::initEngine();
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("gbak")).isEmpty(),
                  "gbak is not installed");
-        app::registerChildWindow(app::ChildKind::Clienti,
-                                 [](app::TfrmMaster*) { return new QWidget; });
+        workspace::registerWindow({QStringLiteral("Archivi"), QStringLiteral("Clienti"), {}, {},
+                                   [](workspace::Workspace&) { return new QWidget; }});
     }
-    void cleanupTestCase() { app::setProgramFolder(QString()); }
+    void cleanupTestCase() { workspace::setProgramFolder(QString()); }
 
     void fileNames_data() {
         QTest::addColumn<int>("counter");
@@ -166,7 +167,7 @@ private slots:
     void fileNames() {
         QFETCH(int, counter);
         QFETCH(QString, name);
-        QCOMPARE(app::backupFileName(QStringLiteral("/x/BAK"), QDate(2026, 3, 7), counter),
+        QCOMPARE(workspace::backupFileName(QStringLiteral("/x/BAK"), QDate(2026, 3, 7), counter),
                  QStringLiteral("/x/BAK/") + name);
     }
 
@@ -184,7 +185,7 @@ private slots:
         bool busyCursor = false;
         QStringList messagesDuringJob;
         bool closedDuringJob = true;
-        app::setBackupToolObserver([&](QProcess&) {
+        workspace::setBackupToolObserver([&](QProcess&) {
             waitText = p.master.pnlAbout->text();
             busyCursor = QApplication::overrideCursor() != nullptr;
             p.master.mnuRipristina->trigger();
@@ -195,7 +196,7 @@ private slots:
             closedDuringJob = p.master.close();
         });
         QCOMPARE(p.backup(), kBackupDone);
-        app::setBackupToolObserver({});
+        workspace::setBackupToolObserver({});
         QCOMPARE(waitText, kWait);
         QVERIFY(busyCursor);
         QCOMPARE(messagesDuringJob.size(), 1); // the question alone
@@ -246,7 +247,7 @@ private slots:
     void refusedWithAChildWindowOpen() {
         QFETCH(bool, backup);
         Program p;
-        p.master.openChild(app::ChildKind::Clienti);
+        p.master.openChild(QStringLiteral("Clienti"));
         QVERIFY(p.master.hasChildWindows());
         QCOMPARE(backup ? p.backup() : p.restore(QStringLiteral("/nessuno.GBK")), kCloseAll);
         QCOMPARE(p.spy.shown().size(), 1);
@@ -346,14 +347,14 @@ private slots:
             out.write(all.left(all.size() / 2));
         } else if (kind == QLatin1String("killed")) {
             QVERIFY(QFile::copy(good, bad));
-            app::setBackupToolObserver([&](QProcess& process) {
+            workspace::setBackupToolObserver([&](QProcess& process) {
                 killOnceWritten(process, app::restoringFile(), &killed);
             });
         } else {
             // A sound database that is not the program's.
             testdb::TempDatabase other(false);
             QProcess gbak;
-            gbak.setProcessEnvironment(app::toolEnvironment(QStringLiteral("masterkey")));
+            gbak.setProcessEnvironment(workspace::toolEnvironment(QStringLiteral("masterkey")));
             gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), other.path(), bad});
             QVERIFY(gbak.waitForFinished(60000));
             QCOMPARE(gbak.exitCode(), 0);
@@ -362,7 +363,7 @@ private slots:
         p.master.ChiudiArchivio();
         const QByteArray before = digest(p.archive());
         QCOMPARE(p.restore(bad), kRestoreFailed);
-        app::setBackupToolObserver({});
+        workspace::setBackupToolObserver({});
         if (kind == QLatin1String("killed"))
             QVERIFY(killed);
         QCOMPARE(digest(p.archive()), before);
@@ -390,11 +391,11 @@ private slots:
 
         db::Connection other;
         if (duringTool)
-            app::setBackupToolObserver([&](QProcess&) { other.open(p.params()); });
+            workspace::setBackupToolObserver([&](QProcess&) { other.open(p.params()); });
         else
             other.open(p.params());
         QCOMPARE(p.restore(copy), kRestoreFailed);
-        app::setBackupToolObserver({});
+        workspace::setBackupToolObserver({});
         QCOMPARE(p.spy.texts().size(), 3); // question, refusal, failure
         QVERIFY(p.spy.texts()[1].contains(QStringLiteral("aperto da un altro programma")));
         other.close();
@@ -417,11 +418,11 @@ private slots:
         Program p(ini);
         bool killed = false;
         if (ini.isEmpty())
-            app::setBackupToolObserver([&](QProcess& process) {
+            workspace::setBackupToolObserver([&](QProcess& process) {
                 killOnceWritten(process, process.arguments().last(), &killed);
             });
         QCOMPARE(p.backup(), kBackupFailed);
-        app::setBackupToolObserver({});
+        workspace::setBackupToolObserver({});
         if (ini.isEmpty())
             QVERIFY(killed);
         QCOMPARE(filesIn(p.bak()), QStringList());
@@ -432,7 +433,7 @@ private slots:
         Program p("[CONNESSIONE]\nPASSWORD=" + secret + "\n");
         QByteArray commandLine, environment;
         QStringList arguments;
-        app::setBackupToolObserver([&](QProcess& process) {
+        workspace::setBackupToolObserver([&](QProcess& process) {
             arguments = process.arguments();
             const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
             QFile cmd(proc + QStringLiteral("cmdline"));
@@ -443,7 +444,7 @@ private slots:
                 environment = env.readAll();
         });
         QCOMPARE(p.backup(), kBackupDone);
-        app::setBackupToolObserver({});
+        workspace::setBackupToolObserver({});
         QVERIFY(commandLine.contains("gbak"));
         QVERIFY(!commandLine.contains(secret));
         QVERIFY(!arguments.join(' ').contains(QString::fromLatin1(secret)));
@@ -485,9 +486,9 @@ private slots:
                 copy = QDir(p.bak()).filePath(filesIn(p.bak()).first());
             }
             QString program;
-            app::setBackupToolObserver([&](QProcess& process) { program = process.program(); });
+            workspace::setBackupToolObserver([&](QProcess& process) { program = process.program(); });
             const QString last = backup ? p.backup() : p.restore(copy);
-            app::setBackupToolObserver({});
+            workspace::setBackupToolObserver({});
             if (found) {
                 QCOMPARE(last, backup ? kBackupDone : kRestoreDone);
                 QCOMPARE(program,

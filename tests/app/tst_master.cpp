@@ -7,10 +7,11 @@
 #include "app/HelpPage.h"
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
-#include "app/Settings.h"
 #include "controls/MessageBox.h"
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
+#include "workspace/Settings.h"
+#include "workspace/Windows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,14 +30,19 @@ namespace {
 const QString kNoArchive = QStringLiteral("Impossibile connettersi all'archivio del programma!!!");
 const QString kCloseAll = QStringLiteral("Chiudere tutte le finestre attive");
 
-// A child window that can be told to refuse closing, and logs every request.
-class Child : public QWidget {
+// A child window that can be told to refuse closing, and logs every request
+// (the main window's question and its own close alike).
+class Child : public QWidget, public workspace::ChildWindow {
 public:
     Child(const QString& name, QStringList* log) : m_name(name), m_log(log) {
         setObjectName(name);
         resize(300, 200);
     }
     bool refuse = false;
+    QString closeRefusal() const override {
+        m_log->append(m_name);
+        return refuse ? QStringLiteral("No") : QString();
+    }
 
 protected:
     void closeEvent(QCloseEvent* e) override {
@@ -51,7 +57,7 @@ private:
 };
 
 // A child window that gives the main window its panel texts.
-class PanelChild : public Child, public app::ChildPanels {
+class PanelChild : public Child {
 public:
     PanelChild(const QString& name, QStringList* log) : Child(name, log), hint(name + " keys") {}
     QString hint;
@@ -73,15 +79,22 @@ class TestMaster : public QObject {
     int m_created = 0;
 
     void registerChildren() {
-        for (auto kind :
-             {app::ChildKind::Clienti, app::ChildKind::Fornitori, app::ChildKind::Posizioni}) {
-            app::registerChildWindow(kind, [this, kind](app::TfrmMaster*) -> QWidget* {
+        for (const QString kind : {"Clienti", "Fornitori", "Posizioni"}) {
+            registerChild(kind, [this, kind](workspace::Workspace&) -> QWidget* {
                 ++m_created;
-                const char* names[] = {"Aziende", "Clienti",   "Descrizioni",    "Fornitori",
-                                       "Partite", "Posizioni", "Visualizzazione"};
-                return new Child(QString::fromLatin1(names[int(kind)]), &m_closeLog);
+                return new Child(kind, &m_closeLog);
             });
         }
+    }
+
+    // The navigation as the program has it, with the test's own windows.
+    static void registerChild(const QString& caption,
+                              std::function<QWidget*(workspace::Workspace&)> factory) {
+        const QString group =
+            caption == QStringLiteral("Tracciabilità") || caption == QStringLiteral("Richiamo")
+                ? QStringLiteral("Funzioni")
+                : QStringLiteral("Archivi");
+        workspace::registerWindow({group, caption, {}, {}, std::move(factory)});
     }
 
     void click(app::TfrmMaster& m, const QString& group, const QString& item) {
@@ -98,18 +111,23 @@ class TestMaster : public QObject {
 private slots:
     void initTestCase() {
         testdb::initEngine();
-        app::setProgramFolder(m_folder.path());
+        workspace::setProgramFolder(m_folder.path());
     }
 
     void init() {
         m_closeLog.clear();
         m_created = 0;
+        // The program's navigation, each kind plugged in by the test or not.
+        for (const QString kind : {"Aziende", "Clienti", "Descrizioni", "Fornitori", "Partite",
+                                   "Posizioni", "Tracciabilità", "Richiamo"})
+            registerChild(kind, nullptr);
         registerChildren();
     }
 
     void cleanup() {
-        for (int k = 0; k <= int(app::ChildKind::Richiamo); ++k)
-            app::registerChildWindow(app::ChildKind(k), nullptr);
+        for (const QString kind : {"Aziende", "Clienti", "Descrizioni", "Fornitori", "Partite",
+                                   "Posizioni", "Tracciabilità", "Richiamo"})
+            registerChild(kind, nullptr);
         delete app::frmAbout;
     }
 
@@ -149,7 +167,7 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QCOMPARE(spy.count(kNoArchive), 2);
         // Nothing was known, so nothing is written over the stored choice.
-        QVERIFY(!QFile::exists(app::programFile(QStringLiteral("Opzioni.INI"))));
+        QVERIFY(!QFile::exists(workspace::programFile(QStringLiteral("Opzioni.INI"))));
     }
 
     void navigationOpensOneWindowPerKind() {
@@ -159,39 +177,39 @@ private slots:
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
         QCOMPARE(m_created, 2);
-        QVERIFY(app::frmClienti && app::frmFornitori);
-        QCOMPARE(m.mdiArea()->activeSubWindow()->widget(), app::frmFornitori.data());
+        QVERIFY(m.child(QStringLiteral("Clienti")) && m.child(QStringLiteral("Fornitori")));
+        QCOMPARE(m.mdiArea()->activeSubWindow()->widget(), m.child(QStringLiteral("Fornitori")));
 
         // The second click brings the existing window to the front.
-        QPointer<QWidget> first = app::frmClienti;
+        QPointer<QWidget> first = m.child(QStringLiteral("Clienti"));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
         QCOMPARE(m_created, 2);
-        QCOMPARE(app::frmClienti, first);
-        QCOMPARE(m.mdiArea()->activeSubWindow()->widget(), app::frmClienti.data());
+        QCOMPARE(m.child(QStringLiteral("Clienti")), first.data());
+        QCOMPARE(m.mdiArea()->activeSubWindow()->widget(), m.child(QStringLiteral("Clienti")));
 
         // Closed, its reference empties and the next click makes a new one.
-        app::frmClienti->parentWidget()->close();
+        m.child(QStringLiteral("Clienti"))->parentWidget()->close();
         flushDeletes();
-        QVERIFY(!app::frmClienti);
+        QVERIFY(!m.child(QStringLiteral("Clienti")));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
         QCOMPARE(m_created, 3);
-        QVERIFY(app::frmClienti);
+        QVERIFY(m.child(QStringLiteral("Clienti")));
 
         // A kind that no subsystem has plugged in yet opens nothing.
         click(m, QStringLiteral("Archivi"), QStringLiteral("Partite"));
         click(m, QStringLiteral("Funzioni"), QStringLiteral("Tracciabilità"));
         QCOMPARE(m.childWindows().size(), 2);
-        QVERIFY(!app::frmPartite && !app::frmVisualizzazione);
+        QVERIFY(!m.child(QStringLiteral("Partite")) && !m.child(QStringLiteral("Tracciabilità")));
         QVERIFY(m.close());
-        QVERIFY(!app::frmClienti && !app::frmFornitori);
+        QVERIFY(!m.child(QStringLiteral("Clienti")) && !m.child(QStringLiteral("Fornitori")));
     }
 
     void panelsShowTheActiveChildsTexts() {
         controls::MessageSpy spy;
-        app::registerChildWindow(app::ChildKind::Clienti, [this](app::TfrmMaster*) -> QWidget* {
+        registerChild(QStringLiteral("Clienti"), [this](workspace::Workspace&) -> QWidget* {
             return new PanelChild(QStringLiteral("Clienti"), &m_closeLog);
         });
-        app::registerChildWindow(app::ChildKind::Fornitori, [this](app::TfrmMaster*) -> QWidget* {
+        registerChild(QStringLiteral("Fornitori"), [this](workspace::Workspace&) -> QWidget* {
             return new PanelChild(QStringLiteral("Fornitori"), &m_closeLog);
         });
         app::TfrmMaster m;
@@ -210,22 +228,24 @@ private slots:
 
         // A change is shown only for the window the panels show.
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
-        static_cast<PanelChild*>(app::frmFornitori.data())->hint = QStringLiteral("altro");
-        m.childPanelsChanged(app::frmFornitori);
+        static_cast<PanelChild*>(m.child(QStringLiteral("Fornitori")))->hint =
+            QStringLiteral("altro");
+        m.childPanelsChanged(m.child(QStringLiteral("Fornitori")));
         QCOMPARE(panels(), (QStringList{"Archivio Clienti", "Clienti keys"}));
-        static_cast<PanelChild*>(app::frmClienti.data())->hint = QStringLiteral("F9 : Stampa");
-        m.childPanelsChanged(app::frmClienti);
+        static_cast<PanelChild*>(m.child(QStringLiteral("Clienti")))->hint =
+            QStringLiteral("F9 : Stampa");
+        m.childPanelsChanged(m.child(QStringLiteral("Clienti")));
         QCOMPARE(panels(), (QStringList{"Archivio Clienti", "F9 : Stampa"}));
 
         // Closing a window the panels do not show leaves them alone; closing
         // the one they show clears them.
-        app::frmPosizioni->parentWidget()->close();
-        app::frmFornitori->parentWidget()->close();
+        m.child(QStringLiteral("Posizioni"))->parentWidget()->close();
+        m.child(QStringLiteral("Fornitori"))->parentWidget()->close();
         flushDeletes();
         QCOMPARE(panels(), (QStringList{"Archivio Clienti", "F9 : Stampa"}));
-        app::frmClienti->parentWidget()->close();
+        m.child(QStringLiteral("Clienti"))->parentWidget()->close();
         flushDeletes();
-        QVERIFY(!app::frmClienti);
+        QVERIFY(!m.child(QStringLiteral("Clienti")));
         QCOMPARE(panels(), (QStringList{"", ""}));
         QVERIFY(m.close());
     }
@@ -239,17 +259,17 @@ private slots:
         // its creation shows a message) does nothing, and neither does a menu
         // item.
         bool busyInside = false;
-        app::registerChildWindow(app::ChildKind::Clienti, [&](app::TfrmMaster* owner) -> QWidget* {
-            busyInside = owner->navigationBusy();
-            click(*owner, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
-            owner->mnuAbout->trigger();
+        registerChild(QStringLiteral("Clienti"), [&](workspace::Workspace&) -> QWidget* {
+            busyInside = m.navigationBusy();
+            click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
+            m.mnuAbout->trigger();
             return new Child(QStringLiteral("Clienti"), &m_closeLog);
         });
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
         QVERIFY(busyInside);
         QVERIFY(!m.navigationBusy());
-        QVERIFY(app::frmClienti);
-        QVERIFY(!app::frmFornitori);
+        QVERIFY(m.child(QStringLiteral("Clienti")));
+        QVERIFY(!m.child(QStringLiteral("Fornitori")));
         QVERIFY(!app::frmAbout);
 
         // While a restore runs, navigation and menu are both ignored.
@@ -257,12 +277,12 @@ private slots:
         click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
         m.mnuSelezioneAziendaAnno->trigger();
         m.mnuAbout->trigger();
-        QVERIFY(!app::frmPosizioni);
+        QVERIFY(!m.child(QStringLiteral("Posizioni")));
         QVERIFY(!app::frmAbout);
         QCOMPARE(spy.count(kCloseAll), 0);
         m.setRestoreBusy(false);
         click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
-        QVERIFY(app::frmPosizioni);
+        QVERIFY(m.child(QStringLiteral("Posizioni")));
         QVERIFY(m.close());
     }
 
@@ -286,7 +306,7 @@ private slots:
             m.findChild<QAction*>(how)->trigger();
         QCOMPARE(spy.texts(), QStringList{kCloseAll});
         QCOMPARE(spy.shown().first().icon, controls::MessageIcon::Warning);
-        QVERIFY(app::frmClienti);
+        QVERIFY(m.child(QStringLiteral("Clienti")));
         QVERIFY(m.close());
     }
 
@@ -297,17 +317,17 @@ private slots:
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
-        static_cast<Child*>(app::frmFornitori.data())->refuse = true;
+        static_cast<Child*>(m.child(QStringLiteral("Fornitori")))->refuse = true;
 
         m.mnuChiudiTutte->trigger();
         flushDeletes();
         // Asked from the last window to the first.
         QCOMPARE(m_closeLog, (QStringList{"Posizioni", "Fornitori", "Clienti"}));
-        QVERIFY(!app::frmPosizioni && !app::frmClienti);
-        QVERIFY(app::frmFornitori);
+        QVERIFY(!m.child(QStringLiteral("Posizioni")) && !m.child(QStringLiteral("Clienti")));
+        QVERIFY(m.child(QStringLiteral("Fornitori")));
         QCOMPARE(m.childWindows().size(), 1);
 
-        static_cast<Child*>(app::frmFornitori.data())->refuse = false;
+        static_cast<Child*>(m.child(QStringLiteral("Fornitori")))->refuse = false;
         QVERIFY(m.close());
     }
 
@@ -319,20 +339,22 @@ private slots:
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Posizioni"));
-        static_cast<Child*>(app::frmFornitori.data())->refuse = true;
+        static_cast<Child*>(m.child(QStringLiteral("Fornitori")))->refuse = true;
 
         QVERIFY(!m.close());
         flushDeletes();
         QVERIFY(m.isVisible());
         QCOMPARE(closed.size(), 0);
         // Only asked: every child, the willing ones too, is still there.
-        QVERIFY(app::frmClienti && app::frmFornitori && app::frmPosizioni);
+        QVERIFY(m.child(QStringLiteral("Clienti")) && m.child(QStringLiteral("Fornitori")) &&
+                m.child(QStringLiteral("Posizioni")));
         QCOMPARE(m_closeLog, (QStringList{"Posizioni", "Fornitori"}));
 
-        static_cast<Child*>(app::frmFornitori.data())->refuse = false;
+        static_cast<Child*>(m.child(QStringLiteral("Fornitori")))->refuse = false;
         QVERIFY(m.close());
         QCOMPARE(closed.size(), 1);
-        QVERIFY(!app::frmClienti && !app::frmFornitori && !app::frmPosizioni);
+        QVERIFY(!m.child(QStringLiteral("Clienti")) && !m.child(QStringLiteral("Fornitori")) &&
+                !m.child(QStringLiteral("Posizioni")));
     }
 
     void aSignalEndsTheProgram_data() {
@@ -349,14 +371,14 @@ private slots:
         click(m, QStringLiteral("Archivi"), QStringLiteral("Clienti"));
         click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
         // A window that would refuse the user is not even asked.
-        static_cast<Child*>(app::frmFornitori.data())->refuse = true;
+        static_cast<Child*>(m.child(QStringLiteral("Fornitori")))->refuse = true;
         spy.clear();
 
         ::raise(sig);
         QVERIFY(closed.wait());
         QVERIFY(!m.isVisible());
         QVERIFY(m_closeLog.isEmpty());
-        QVERIFY(!app::frmClienti && !app::frmFornitori);
+        QVERIFY(!m.child(QStringLiteral("Clienti")) && !m.child(QStringLiteral("Fornitori")));
         QVERIFY(m.childWindows().isEmpty());
         QVERIFY(spy.shown().isEmpty());
     }
@@ -389,19 +411,19 @@ private slots:
         click(m, QStringLiteral("Archivi"), QStringLiteral("Fornitori"));
         m.mnuSistema->trigger();
         const QRect area = m.mdiArea()->viewport()->rect();
-        const QRect a = app::frmClienti->parentWidget()->geometry();
-        const QRect b = app::frmFornitori->parentWidget()->geometry();
+        const QRect a = m.child(QStringLiteral("Clienti"))->parentWidget()->geometry();
+        const QRect b = m.child(QStringLiteral("Fornitori"))->parentWidget()->geometry();
         // One above the other, each as wide as the area.
         QCOMPARE(a.width(), area.width());
         QCOMPARE(b.width(), area.width());
         QVERIFY(!a.intersects(b));
         QCOMPARE(a.x(), b.x());
 
-        app::frmClienti->parentWidget()->showMinimized();
-        app::frmFornitori->parentWidget()->showMinimized();
+        m.child(QStringLiteral("Clienti"))->parentWidget()->showMinimized();
+        m.child(QStringLiteral("Fornitori"))->parentWidget()->showMinimized();
         m.mnuIcone->trigger();
-        const QRect ia = app::frmClienti->parentWidget()->geometry();
-        const QRect ib = app::frmFornitori->parentWidget()->geometry();
+        const QRect ia = m.child(QStringLiteral("Clienti"))->parentWidget()->geometry();
+        const QRect ib = m.child(QStringLiteral("Fornitori"))->parentWidget()->geometry();
         QCOMPARE(ia.bottom(), area.bottom());
         QCOMPARE(ib.bottom(), area.bottom());
         QCOMPARE(ia.x(), 0);

@@ -1,8 +1,9 @@
 // The EAN-13 services and the settings file.
 
-#include "app/ArchiveErrors.h"
-#include "app/Services.h"
-#include "app/Settings.h"
+#include "db/Conversion.h"
+#include "workspace/ArchiveErrors.h"
+#include "report/Barcode.h"
+#include "workspace/Settings.h"
 #include "app/Startup.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
@@ -35,7 +36,7 @@ private slots:
     void calcolaCheckDigit() {
         QFETCH(QString, digits);
         QFETCH(QString, expected);
-        QCOMPARE(app::CalcolaCheckDigit(digits), expected);
+        QCOMPARE(report::CalcolaCheckDigit(digits), expected);
     }
 
     void calcolaCheckDigitRejectsNonDigits_data() {
@@ -47,7 +48,7 @@ private slots:
     }
     void calcolaCheckDigitRejectsNonDigits() {
         QFETCH(QString, digits);
-        QVERIFY_THROWS_EXCEPTION(app::ConversionError, app::CalcolaCheckDigit(digits));
+        QVERIFY_THROWS_EXCEPTION(db::ConversionError, report::CalcolaCheckDigit(digits));
     }
 
     void controllaEAN13_data() {
@@ -67,7 +68,7 @@ private slots:
     void controllaEAN13() {
         QFETCH(QString, code);
         QFETCH(bool, valid);
-        QCOMPARE(app::ControllaEAN13(code), valid);
+        QCOMPARE(report::ControllaEAN13(code), valid);
     }
 
     void cercaEditCampo() {
@@ -84,24 +85,24 @@ private slots:
         auto* second = new controls::DbEdit(nullptr, QStringLiteral("C_FORNITORE"), page2);
         auto* date = new controls::DbDateEdit(nullptr, QStringLiteral("SCADENZA"), page2);
 
-        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("des_fornitore")), nome);
-        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("C_FORNITORE")), codice);
-        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("Scadenza")), date);
-        QVERIFY(!app::CercaEditCampo(&window, QStringLiteral("NOTE")));
+        QCOMPARE(controls::CercaEditCampo(&window, QStringLiteral("des_fornitore")), nome);
+        QCOMPARE(controls::CercaEditCampo(&window, QStringLiteral("C_FORNITORE")), codice);
+        QCOMPARE(controls::CercaEditCampo(&window, QStringLiteral("Scadenza")), date);
+        QVERIFY(!controls::CercaEditCampo(&window, QStringLiteral("NOTE")));
         delete codice;
-        QCOMPARE(app::CercaEditCampo(&window, QStringLiteral("C_FORNITORE")), second);
+        QCOMPARE(controls::CercaEditCampo(&window, QStringLiteral("C_FORNITORE")), second);
     }
 
     void iniMissingFileGivesDefaultsAndIsCreated() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Opzioni.INI"));
-        app::IniFile ini(path);
+        workspace::IniFile ini(path);
         QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 0);
         QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2031), 2031);
         ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 3);
         ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2024);
         QVERIFY(ini.save());
-        const app::IniFile back(path);
+        const workspace::IniFile back(path);
         QCOMPARE(back.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 3);
         QCOMPARE(back.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 0), 2024);
     }
@@ -124,7 +125,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(before);
         }
-        app::IniFile ini(path);
+        workspace::IniFile ini(path);
         // Names compare without regard to case, as in Windows profile files.
         QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 7);
         QCOMPARE(ini.readString(QStringLiteral("GENERALI"), QStringLiteral("ALTRO")),
@@ -169,34 +170,34 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        app::IniFile ini(path);
+        workspace::IniFile ini(path);
         QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0), 0);
         QCOMPARE(ini.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2030), 2030);
         // And it can still be written and read back.
         ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 4);
         QVERIFY(ini.save());
         QCOMPARE(
-            app::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0),
+            workspace::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), 0),
             4);
     }
 
     void connectionSettingsDefaultToTheEmbeddedEngine() {
         QTemporaryDir dir;
-        app::setProgramFolder(dir.path());
-        auto s = app::readConnectionSettings();
+        workspace::setProgramFolder(dir.path());
+        auto s = workspace::readConnectionSettings();
         QVERIFY(s.server.isEmpty());
         QCOMPARE(s.password, QStringLiteral("masterkey"));
 
-        app::IniFile ini(app::programFile(QStringLiteral("Opzioni.INI")));
+        workspace::IniFile ini(workspace::programFile(QStringLiteral("Opzioni.INI")));
         ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"),
                         QStringLiteral("magazzino"));
         ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"),
                         QStringLiteral("segreta12"));
         QVERIFY(ini.save());
-        s = app::readConnectionSettings();
+        s = workspace::readConnectionSettings();
         QCOMPARE(s.server, QStringLiteral("magazzino"));
         QCOMPARE(s.password, QStringLiteral("segreta12"));
-        app::setProgramFolder(QString());
+        workspace::setProgramFolder(QString());
     }
 
     void archiveLocation_data() {
@@ -222,7 +223,7 @@ private slots:
     void archiveLocation() {
         QFETCH(QString, server);
         QFETCH(QString, expected);
-        QCOMPARE(app::archiveLocation(server, QStringLiteral("/q/Archivio.GDB")), expected);
+        QCOMPARE(workspace::archiveLocation(server, QStringLiteral("/q/Archivio.GDB")), expected);
     }
 
     void aFileHoldingThePasswordIsPrivate_data() {
@@ -255,14 +256,14 @@ private slots:
             f.close();
             QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
         }
-        app::IniFile ini(path);
+        workspace::IniFile ini(path);
         ini.writeInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 2026);
         if (addPassword)
             ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"),
                             QStringLiteral("segreta12"));
         QVERIFY(ini.save());
         QCOMPARE(modeOf(path), expected);
-        QCOMPARE(app::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 0),
+        QCOMPARE(workspace::IniFile(path).readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), 0),
                  2026);
     }
 
@@ -270,16 +271,16 @@ private slots:
         // A file copied in by hand, readable by everybody: the program does
         // not wait for its first save to close it.
         QTemporaryDir dir;
-        app::setProgramFolder(dir.path());
-        const QString path = app::programFile(QStringLiteral("Opzioni.INI"));
+        workspace::setProgramFolder(dir.path());
+        const QString path = workspace::programFile(QStringLiteral("Opzioni.INI"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[CONNESSIONE]\nPASSWORD=segreta12\n");
         f.close();
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
-        QCOMPARE(app::readConnectionSettings().password, QStringLiteral("segreta12"));
+        QCOMPARE(workspace::readConnectionSettings().password, QStringLiteral("segreta12"));
         QCOMPARE(modeOf(path), 0600);
-        app::setProgramFolder(QString());
+        workspace::setProgramFolder(QString());
     }
 
     void theEngineFindsItsInternationalModule() {
@@ -327,14 +328,14 @@ private slots:
     void damageIsToldFromTheServersText() {
         QFETCH(QString, text);
         QFETCH(bool, damaged);
-        QCOMPARE(app::looksLikeDamagedArchive(text), damaged);
+        QCOMPARE(workspace::looksLikeDamagedArchive(text), damaged);
         controls::MessageSpy spy;
-        app::showDatabaseError(text);
+        workspace::showDatabaseError(text);
         QCOMPARE(spy.shown().size(), 1);
         QCOMPARE(spy.shown().first().icon, controls::MessageIcon::Error);
         if (damaged) {
             QVERIFY(spy.shown().first().text.contains(text));
-            QVERIFY(spy.shown().first().text.endsWith(app::restoreAdvice()));
+            QVERIFY(spy.shown().first().text.endsWith(workspace::restoreAdvice()));
         } else {
             QCOMPARE(spy.shown().first().text, text);
         }

@@ -3,10 +3,10 @@
 
 #include "TestDatabase.h"
 
-#include "app/ArchiveErrors.h"
+#include "workspace/ArchiveErrors.h"
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
-#include "app/Settings.h"
+#include "workspace/Settings.h"
 #include "app/Startup.h"
 #include "controls/DbGrid.h"
 #include "controls/MessageBox.h"
@@ -148,7 +148,7 @@ class TestWorking : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { testdb::initEngine(); }
-    void cleanupTestCase() { app::setProgramFolder(QString()); }
+    void cleanupTestCase() { workspace::setProgramFolder(QString()); }
 
     void startAndClose_data() {
         QTest::addColumn<QByteArray>("ini"); // empty: no file at all
@@ -200,8 +200,8 @@ private slots:
                 db::exec(t, sql);
             t.commit();
         }
-        app::setProgramFolder(archive.folder());
-        const QString iniPath = app::programFile(QStringLiteral("Opzioni.INI"));
+        workspace::setProgramFolder(archive.folder());
+        const QString iniPath = workspace::programFile(QStringLiteral("Opzioni.INI"));
         if (!ini.isEmpty())
             writeFile(iniPath, ini + "[ALTRO]\nCHIAVE=valore\n");
 
@@ -216,7 +216,7 @@ private slots:
             QVERIFY(m.close());
             QVERIFY(!m.Conn.isOpen());
         }
-        const app::IniFile saved(iniPath);
+        const workspace::IniFile saved(iniPath);
         QCOMPARE(saved.readInt(QStringLiteral("GENERALI"), QStringLiteral("AZIENDA"), -1),
                  savedCompany);
         QCOMPARE(saved.readInt(QStringLiteral("GENERALI"), QStringLiteral("ANNO"), -1), savedYear);
@@ -243,7 +243,7 @@ private slots:
             db::exec(t, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2030)"));
             t.commit();
         }
-        app::setProgramFolder(archive.folder());
+        workspace::setProgramFolder(archive.folder());
         controls::MessageSpy spy;
         {
             app::TfrmMaster m;
@@ -316,7 +316,7 @@ private slots:
             db::exec(t, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2030)"));
             t.commit();
         }
-        app::setProgramFolder(archive.folder());
+        workspace::setProgramFolder(archive.folder());
         controls::MessageSpy spy;
         app::TfrmMaster m;
         m.show();
@@ -364,8 +364,8 @@ private slots:
         if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
             QSKIP("the Firebird server is not installed");
         QVERIFY(firebird.isReady());
-        app::setProgramFolder(archive.folder());
-        app::IniFile ini(app::programFile(QStringLiteral("Opzioni.INI")));
+        workspace::setProgramFolder(archive.folder());
+        workspace::IniFile ini(workspace::programFile(QStringLiteral("Opzioni.INI")));
         ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"),
                         server.arg(firebird.port()));
         ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"), password);
@@ -393,7 +393,7 @@ private slots:
                                         "Motivo indicato dal server:\n")),
                      qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("password")), qPrintable(text));
-            QVERIFY(!text.contains(app::restoreAdvice()));
+            QVERIFY(!text.contains(workspace::restoreAdvice()));
             QVERIFY(!text.contains(password));
         }
         QVERIFY(m.close());
@@ -409,7 +409,7 @@ private slots:
             db::exec(t, QStringLiteral("DELETE FROM CLIENTI WHERE C_AZIENDA = 2 AND CODICE = 0"));
             t.commit();
         }
-        app::setProgramFolder(archive.folder());
+        workspace::setProgramFolder(archive.folder());
         controls::MessageSpy spy;
         app::TfrmMaster m;
         m.ApriArchivio();
@@ -471,7 +471,7 @@ private slots:
                 f.write(QByteArray(1024, 'x'));
             }
         }
-        app::setProgramFolder(archive.folder());
+        workspace::setProgramFolder(archive.folder());
         controls::MessageSpy spy;
         app::TfrmMaster m;
         m.show();
@@ -483,7 +483,7 @@ private slots:
         QVERIFY2(shown.text.contains(QStringLiteral("Motivo indicato dal server:\n")),
                  qPrintable(shown.text));
         QVERIFY2(shown.text.contains(archive.path()), qPrintable(shown.text));
-        QVERIFY2(shown.text.endsWith(app::restoreAdvice()), qPrintable(shown.text));
+        QVERIFY2(shown.text.endsWith(workspace::restoreAdvice()), qPrintable(shown.text));
         QCOMPARE(m.statusAzienda(), QStringLiteral("Azienda:"));
         QCOMPARE(m.Conn.isOpen(), damage == QLatin1String("page"));
         QVERIFY(m.close());
@@ -500,7 +500,7 @@ private slots:
                                        "EXCEPTION; END"));
             t.commit();
         }
-        app::setProgramFolder(archive.folder());
+        workspace::setProgramFolder(archive.folder());
         controls::MessageSpy spy;
         app::TfrmMaster m;
         m.show();

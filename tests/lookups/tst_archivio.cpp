@@ -30,7 +30,7 @@
 
 #include <functional>
 
-using app::ChildKind;
+using regtest::ChildKind;
 using controls::FormSlider;
 using lookups::TfrmArchivio;
 using lots::TfrmPartite;
@@ -192,6 +192,7 @@ private slots:
         auto* w = s.open<TfrmPartite>(ChildKind::Partite);
         QVERIFY(w);
         auto* p = w->FormSlider->addForm<TfrmArchivio>();
+        p->setWorkspace(*s.master().Work);
         p->Imposta(w, "XYZ", {"DESCRIZIONE=DESCRIZIONE"});
         QCOMPARE(p->windowTitle(), QString());
         QCOMPARE(w->FormSlider->headerOf(p)->text(), QString());

@@ -3,9 +3,10 @@
 // each kind lists and hands back, closing without a choice, choosing on an
 // empty list, Esc, the "TRASFORM" line, the search box.
 
+#include "db/Conversion.h"
 #include "Session.h"
 
-#include "app/Services.h"
+#include "report/Barcode.h"
 #include "controls/DbGrid.h"
 #include "controls/IncSearch.h"
 #include "data/Dataset.h"
@@ -108,7 +109,7 @@ class TestZoom : public QObject {
             if (w->isVisible())
                 w->close();
         });
-        auto* picker = new TfrmZoom;
+        auto* picker = new TfrmZoom(*m_session->master().Work);
         QCOMPARE(lookups::frmZoom.data(), picker);
         try {
             picker->Seleziona(kind, mapping);
@@ -397,7 +398,7 @@ private slots:
         try {
             zoom(
                 "PC", mapping, [](TfrmZoom*) {}, &shown);
-        } catch (const app::ConversionError&) {
+        } catch (const db::ConversionError&) {
             thrown = true;
         }
         QVERIFY(thrown);

@@ -5,8 +5,8 @@
 
 #include "../registries/Session.h"
 
-#include "app/Services.h"
-#include "app/Settings.h"
+#include "report/Barcode.h"
+#include "workspace/Settings.h"
 #include "controls/DataBars.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbComboBox.h"
@@ -29,7 +29,7 @@
 #include <QtTest>
 
 using namespace regtest;
-using app::ChildKind;
+using regtest::ChildKind;
 using lots::TfrmPartite;
 using State = data::Dataset::State;
 using Command = controls::DataSource::Command;
@@ -173,7 +173,7 @@ private slots:
         testdb::initEngine();
         lots::registerWindows();
     }
-    void cleanupTestCase() { app::setProgramFolder(QString()); }
+    void cleanupTestCase() { workspace::setProgramFolder(QString()); }
 
     // Olives bought and harvested, pressed into oil, the oil sold and partly
     // scrapped, a sale too large refused: all from the lot window.
@@ -214,7 +214,7 @@ private slots:
         QTest::mouseClick(w->btnCodBarreRaccolta, Qt::LeftButton);
         const QString barcode = ds->value("LOTTO").toString();
         QCOMPARE(barcode.size(), 13);
-        QCOMPARE(app::CalcolaCheckDigit(barcode.left(12)), barcode);
+        QCOMPARE(report::CalcolaCheckDigit(barcode.left(12)), barcode);
         typeInto(panelEdit(w, "QUANTITA"), "500");
         s.key(Qt::Key_F5);
         QVERIFY2(s.spy().shown().isEmpty(), qPrintable(x.firstMessage()));
@@ -584,7 +584,7 @@ private slots:
         QCOMPARE(m.btnScadenze->text(), "1 partita scaduta, 1 in scadenza");
 
         QTest::mouseClick(m.btnScadenze, Qt::LeftButton);
-        auto* w = qobject_cast<TfrmPartite*>(app::childReference(ChildKind::Partite));
+        auto* w = qobject_cast<TfrmPartite*>(s.child(ChildKind::Partite));
         QVERIFY(w);
         QVERIFY(w->Partite->hasCriteria());
         QCOMPARE(w->Partite->state(), State::Browse);

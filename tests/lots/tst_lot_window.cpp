@@ -5,7 +5,7 @@
 
 #include "../registries/Session.h"
 
-#include "app/Settings.h"
+#include "workspace/Settings.h"
 #include "controls/DataBars.h"
 #include "controls/DbComboBox.h"
 #include "controls/DbEdit.h"
@@ -24,7 +24,7 @@
 #include <QtTest>
 
 using namespace regtest;
-using app::ChildKind;
+using regtest::ChildKind;
 using lots::TfrmPartite;
 using State = data::Dataset::State;
 
@@ -73,7 +73,7 @@ private slots:
         testdb::initEngine();
         lots::registerWindows();
     }
-    void cleanupTestCase() { app::setProgramFolder(QString()); }
+    void cleanupTestCase() { workspace::setProgramFolder(QString()); }
 
     void opensFromPartiteOnce() {
         Session s;

@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-using app::ChildKind;
+using regtest::ChildKind;
 using printing::TfrmStampaAnagrafica;
 using registries::PrintShape;
 

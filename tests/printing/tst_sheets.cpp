@@ -2,10 +2,11 @@
 // harvest lot with a generated EAN-13 code, a bought lot, an oil made from
 // the two and a sale of it; the preview replaced by a catcher of the pages.
 
+#include "db/Conversion.h"
 #include "PageCatcher.h"
 #include "PageText.h"
 #include "TestDatabase.h"
-#include "app/Services.h"
+#include "report/Barcode.h"
 #include "db/Database.h"
 #include "printing/SchedaPartita.h"
 #include "printing/SchedaTracciabilita.h"
@@ -77,7 +78,7 @@ private slots:
                                     "VALUES (1, 1, 'AZIENDA AGRICOLA VERDI')"));
         db::exec(tr, QStringLiteral("INSERT INTO CLIENTI (C_AZIENDA, CODICE, NOMINATIVO) "
                                     "VALUES (1, 1, 'RISTORANTE DA MARIO')"));
-        m_harvestCode = app::CalcolaCheckDigit(
+        m_harvestCode = report::CalcolaCheckDigit(
             db::queryAll(tr, QStringLiteral("SELECT CODICEBARRE FROM GENERA_CB_LOTTI (1)"))
                 .first()
                 .value(0)
@@ -367,7 +368,7 @@ private slots:
         try {
             run(Sheet(sheet), req);
             QFAIL("no error");
-        } catch (const app::ConversionError& e) {
+        } catch (const db::ConversionError& e) {
             const QString message = QString::fromUtf8(e.what());
             QVERIFY2(message.contains(named) && message.contains("non è un numero intero"),
                      qPrintable(message));

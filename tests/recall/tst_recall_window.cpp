@@ -183,7 +183,7 @@ class TestRecallWindow : public QObject {
     QPointer<TfrmRichiamo> m_window;
 
     TfrmRichiamo* open() {
-        auto* w = m_session->open<TfrmRichiamo>(app::ChildKind::Richiamo);
+        auto* w = m_session->open<TfrmRichiamo>(regtest::ChildKind::Richiamo);
         if (w)
             w->activateWindow();
         return w;
@@ -242,7 +242,7 @@ private slots:
     void cleanup() {
         if (m_window)
             QVERIFY(m_session->closeWindow(m_window));
-        QVERIFY(!app::frmRichiamo);
+        QVERIFY(!m_session->child(regtest::ChildKind::Richiamo));
         m_session->exec("UPDATE PARTITE SET BLOCCATA = 'N' WHERE ANNO = 2024");
     }
 

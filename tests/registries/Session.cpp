@@ -1,8 +1,9 @@
 #include "Session.h"
 
-#include "app/Settings.h"
 #include "controls/OutlookBar.h"
 #include "registries/Registries.h"
+#include "workspace/Settings.h"
+#include "workspace/Windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +16,18 @@ namespace regtest {
 namespace {
 const char* kItems[] = {"Aziende", "Clienti",   "Descrizioni",   "Fornitori",
                         "Partite", "Posizioni", "Tracciabilità", "Richiamo"};
+}
+
+QString captionOf(ChildKind kind) {
+    return QString::fromUtf8(kItems[int(kind)]);
+}
+
+void replaceWindow(ChildKind kind, std::function<QWidget*(workspace::Workspace&)> factory) {
+    const workspace::WindowKind* known = workspace::findWindow(captionOf(kind));
+    workspace::WindowKind replaced =
+        known ? *known : workspace::WindowKind{QStringLiteral("Archivi"), captionOf(kind)};
+    replaced.factory = std::move(factory);
+    workspace::registerWindow(replaced);
 }
 
 void flushDeletes() {
@@ -31,9 +44,9 @@ Session::Session(const QStringList& setup, const QByteArray& ini,
             db::exec(t, sql);
         t.commit();
     }
-    app::setProgramFolder(m_archive.folder());
+    workspace::setProgramFolder(m_archive.folder());
     if (!ini.isEmpty()) {
-        QFile f(app::programFile(QStringLiteral("Opzioni.INI")));
+        QFile f(workspace::programFile(QStringLiteral("Opzioni.INI")));
         if (f.open(QIODevice::WriteOnly))
             f.write(ini);
     }
@@ -54,7 +67,7 @@ Session::~Session() {
     m_check.close();
 }
 
-QWidget* Session::open(app::ChildKind kind) {
+QWidget* Session::open(ChildKind kind) {
     controls::OutlookBar* bar = m_master->Outlook;
     const QString item = QString::fromUtf8(kItems[int(kind)]);
     for (int g = 0; g < bar->groupCount(); ++g) {
@@ -64,7 +77,7 @@ QWidget* Session::open(app::ChildKind kind) {
             break;
         }
     }
-    QWidget* w = app::childReference(kind);
+    QWidget* w = m_master->child(item);
     if (w)
         QApplication::setActiveWindow(m_master.get());
     return w;

@@ -7,7 +7,6 @@
 
 #include "TestDatabase.h"
 
-#include "app/ChildWindows.h"
 #include "app/Master.h"
 #include "controls/MessageBox.h"
 
@@ -27,6 +26,21 @@ const QString kDeleteFailed =
 const QString kConfirmDelete =
     QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
 
+// The windows a test opens, by their navigation captions.
+enum class ChildKind {
+    Aziende,
+    Clienti,
+    Descrizioni,
+    Fornitori,
+    Partite,
+    Posizioni,
+    Visualizzazione,
+    Richiamo
+};
+QString captionOf(ChildKind kind);
+// Puts a window of the test's own in the place of the kind's.
+void replaceWindow(ChildKind kind, std::function<QWidget*(workspace::Workspace&)> factory);
+
 class Session {
 public:
     // setup: statements run on the archive before the program starts; ini:
@@ -45,8 +59,10 @@ public:
     db::ConnectParams archiveParams() const { return m_archive.params(); }
 
     // Clicks the navigation item of the kind and returns its window.
-    QWidget* open(app::ChildKind kind);
-    template <typename W> W* open(app::ChildKind kind) { return qobject_cast<W*>(open(kind)); }
+    QWidget* open(ChildKind kind);
+    template <typename W> W* open(ChildKind kind) { return qobject_cast<W*>(open(kind)); }
+    // The open window of the kind, or nullptr.
+    QWidget* child(ChildKind kind) const { return m_master->child(captionOf(kind)); }
     // Closes a window through its MDI frame, as its close box does; true
     // when it went.
     bool closeWindow(QWidget* window);

@@ -4,7 +4,7 @@
 #include "Session.h"
 
 #include "app/SelezioneAziendaAnno.h"
-#include "app/Settings.h"
+#include "workspace/Settings.h"
 #include "controls/DataActions.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
@@ -25,7 +25,7 @@
 #include <QtTest>
 
 using namespace regtest;
-using app::ChildKind;
+using regtest::ChildKind;
 using registries::TfrmAziende;
 using State = data::Dataset::State;
 
@@ -68,7 +68,7 @@ class TestCompanies : public QObject {
 
 private slots:
     void initTestCase() { testdb::initEngine(); }
-    void cleanupTestCase() { app::setProgramFolder(QString()); }
+    void cleanupTestCase() { workspace::setProgramFolder(QString()); }
 
     void pagesAndANewCompany() {
         Session s;

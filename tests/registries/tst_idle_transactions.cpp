@@ -54,7 +54,7 @@ private slots:
                  "1000 + :I, 'CLIENTE ' || LPAD(MOD(:I * 7919, %1), 6, '0') FROM AZIENDE "
                  "WHERE CODICE > 0 ORDER BY RAGIONESOCIALE; I = I + 1; END END")
                  .arg(kCustomers)});
-        auto* w = s.open<registries::TfrmClienti>(app::ChildKind::Clienti);
+        auto* w = s.open<registries::TfrmClienti>(regtest::ChildKind::Clienti);
         QVERIFY(w);
         data::Dataset* ds = w->mainDataset();
         QVERIFY(ds->recordCount() > kCustomers);

@@ -5,8 +5,8 @@
 
 #include "Session.h"
 
-#include "app/ArchiveErrors.h"
-#include "app/Settings.h"
+#include "workspace/ArchiveErrors.h"
+#include "workspace/Settings.h"
 #include "controls/DataActions.h"
 #include "controls/DataBars.h"
 #include "controls/DbEdit.h"
@@ -40,13 +40,13 @@
 #include <csignal>
 
 using namespace regtest;
-using app::ChildKind;
+using regtest::ChildKind;
 using registries::RegistryWindow;
 using State = data::Dataset::State;
 using Command = controls::DataSource::Command;
 using controls::MessageResult;
 
-Q_DECLARE_METATYPE(app::ChildKind)
+Q_DECLARE_METATYPE(regtest::ChildKind)
 Q_DECLARE_METATYPE(controls::MessageResult)
 Q_DECLARE_METATYPE(data::Dataset::State)
 
@@ -101,7 +101,7 @@ public:
 };
 
 // A customers window that notes the events its filter sees from objects
-// that are not its own (nor the main window's, whose closing it follows).
+// that are not its own.
 class WatchingClienti : public registries::TfrmClienti {
 public:
     using TfrmClienti::TfrmClienti;
@@ -112,7 +112,7 @@ protected:
         QObject* o = watched;
         while (o && o != this)
             o = o->parent();
-        if (!o && watched != master())
+        if (!o)
             ++outside;
         return TfrmClienti::eventFilter(watched, event);
     }
@@ -125,7 +125,7 @@ public:
     static inline const void* gone = nullptr;
     static inline int lateCalls = 0;
 
-    explicit HandlingClienti(app::TfrmMaster* owner) : TfrmClienti(owner) {
+    explicit HandlingClienti(workspace::Workspace& owner) : TfrmClienti(owner) {
         const void* self = this;
         const auto handler = [self] {
             if (gone == self)
@@ -146,7 +146,7 @@ class TestRegistryWindows : public QObject {
 
 private slots:
     void initTestCase() { testdb::initEngine(); }
-    void cleanupTestCase() { app::setProgramFolder(QString()); }
+    void cleanupTestCase() { workspace::setProgramFolder(QString()); }
 
     void opensFromNavigation_data() {
         QTest::addColumn<ChildKind>("kind");
@@ -596,7 +596,7 @@ private slots:
         QCOMPARE(s.closeWindow(w), !refused);
         QCOMPARE(s.spy().count(kPending), refused ? 1 : 0);
         if (!refused) {
-            QVERIFY(!app::frmClienti);
+            QVERIFY(!s.child(ChildKind::Clienti));
             QCOMPARE(s.master().pnlAbout->text(), QString());
             QCOMPARE(s.master().pnlHelp->text(), QString());
             return;
@@ -606,7 +606,7 @@ private slots:
         QCOMPARE(w->Clienti->state(), pending);
         s.key(Qt::Key_F6);
         QVERIFY(s.closeWindow(w));
-        QVERIFY(!app::frmClienti);
+        QVERIFY(!s.child(ChildKind::Clienti));
     }
 
     void closeAllAndEndingRespectARefusal() {
@@ -620,18 +620,18 @@ private slots:
         s.master().mnuChiudiTutte->trigger();
         flushDeletes();
         QCOMPARE(s.spy().count(kPending), 1);
-        QVERIFY(app::frmClienti);
-        QVERIFY(!app::frmFornitori && !app::frmDescrizioni);
+        QVERIFY(s.child(ChildKind::Clienti));
+        QVERIFY(!s.child(ChildKind::Fornitori) && !s.child(ChildKind::Descrizioni));
 
         QVERIFY(!s.closeProgram());
         QCOMPARE(s.spy().count(kPending), 2);
-        QVERIFY(app::frmClienti);
+        QVERIFY(s.child(ChildKind::Clienti));
         QVERIFY(s.master().Conn.isOpen());
         QCOMPARE(clienti->Clienti->state(), State::Edit);
 
         clienti->Clienti->cancel();
         QVERIFY(s.closeProgram());
-        QVERIFY(!app::frmClienti);
+        QVERIFY(!s.child(ChildKind::Clienti));
         QCOMPARE(s.spy().count(kPending), 2);
     }
 
@@ -656,14 +656,14 @@ private slots:
         QVERIFY(closed.wait());
         flushDeletes();
         QVERIFY(!s.master().isVisible());
-        QVERIFY(!app::frmClienti && !app::frmAziende);
+        QVERIFY(!s.child(ChildKind::Clienti) && !s.child(ChildKind::Aziende));
         QVERIFY(s.spy().shown().isEmpty());
         QVERIFY(!s.master().Conn.isOpen());
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM CLIENTI WHERE NOMINATIVO = 'MAI SALVATO'").toInt(),
                  0);
         QVERIFY(!QFile::exists(s.folder() + "/Clienti.grd"));
         QVERIFY(!QFile::exists(s.folder() + "/Aziende.grd"));
-        const app::IniFile saved(ini);
+        const workspace::IniFile saved(ini);
         QCOMPARE(saved.readInt("GENERALI", "AZIENDA", -1), qint64(1));
         QCOMPARE(saved.readInt("GENERALI", "ANNO", -1), qint64(2025));
 
@@ -807,10 +807,10 @@ private slots:
         };
         regtest::Session s({}, {}, damage);
         QVERIFY(s.spy().texts().isEmpty());
-        auto* w = s.open<registries::TfrmClienti>(app::ChildKind::Clienti);
+        auto* w = s.open<registries::TfrmClienti>(regtest::ChildKind::Clienti);
         QVERIFY(w);
         QCOMPARE(s.spy().texts().size(), 1);
-        QVERIFY2(s.spy().texts().first().endsWith(app::restoreAdvice()),
+        QVERIFY2(s.spy().texts().first().endsWith(workspace::restoreAdvice()),
                  qPrintable(s.spy().texts().first()));
         QVERIFY(w->mainDataset()->readFailed());
         QCOMPARE(w->Griglia->model()->rowCount(), 0);
@@ -913,7 +913,7 @@ private slots:
     // window's keys never pass through it, and Enter still moves the focus.
     void enterIsWatchedOnlyInsideTheWindow() {
         Session s;
-        app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
+        regtest::replaceWindow(ChildKind::Clienti, [](workspace::Workspace& owner) -> QWidget* {
             return new WatchingClienti(owner);
         });
         auto* w = dynamic_cast<WatchingClienti*>(s.open(ChildKind::Clienti));
@@ -943,7 +943,7 @@ private slots:
     void noHandlerRunsOnceTheWindowIsGone() {
         QFETCH(bool, programEnds);
         Session s;
-        app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
+        regtest::replaceWindow(ChildKind::Clienti, [](workspace::Workspace& owner) -> QWidget* {
             return new HandlingClienti(owner);
         });
         HandlingClienti::lateCalls = 0;
@@ -1087,7 +1087,7 @@ private slots:
 
     void printButtonAndMenuCallTheHook() {
         Session s;
-        app::registerChildWindow(ChildKind::Clienti, [](app::TfrmMaster* owner) -> QWidget* {
+        regtest::replaceWindow(ChildKind::Clienti, [](workspace::Workspace& owner) -> QWidget* {
             return new RecordingClienti(owner);
         });
         auto* w = dynamic_cast<RecordingClienti*>(s.open(ChildKind::Clienti));
@@ -1133,7 +1133,7 @@ private slots:
 
     void opensEmptyWithoutAnArchive() {
         QTemporaryDir empty;
-        app::setProgramFolder(empty.path());
+        workspace::setProgramFolder(empty.path());
         registries::registerWindows();
         controls::MessageSpy spy;
         {
@@ -1145,7 +1145,7 @@ private slots:
             QCOMPARE(spy.count(noArchive), 1);
             spy.clear();
             m.Outlook->itemButton(0, "Clienti")->click();
-            auto* w = qobject_cast<registries::TfrmClienti*>(app::frmClienti.data());
+            auto* w = qobject_cast<registries::TfrmClienti*>(m.child(QStringLiteral("Clienti")));
             QVERIFY(w);
             // The window asks for the archive once more, then says why its
             // list cannot open, and is there, empty.

@@ -5,7 +5,7 @@
 #include "PrivateServer.h"
 #include "TestDatabase.h"
 #include "app/Master.h"
-#include "app/Settings.h"
+#include "workspace/Settings.h"
 #include "controls/MessageBox.h"
 #include "registries/Registries.h"
 #include "registries/RegistryWindow.h"
@@ -25,7 +25,7 @@ class TestServerSettings : public QObject {
     std::unique_ptr<testdb::PrivateServer> m_server;
 
     void writeOptions(const QString& server, const QString& password) {
-        QFile f(app::programFile(QStringLiteral("Opzioni.INI")));
+        QFile f(workspace::programFile(QStringLiteral("Opzioni.INI")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QStringLiteral("[CONNESSIONE]\r\nSERVER=%1\r\nPASSWORD=%2\r\n")
                     .arg(server, password)
@@ -39,7 +39,7 @@ private slots:
         m_server = std::make_unique<testdb::PrivateServer>(kPassword);
         // The server and the program share this machine, so the program's
         // folder is also the archive's path on the server.
-        app::setProgramFolder(m_server->folder());
+        workspace::setProgramFolder(m_server->folder());
         m_server->newDatabase(QStringLiteral("Archivio.GDB"));
     }
 
@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(m.Conn.params().database,
                  QStringLiteral("localhost/%1:%2")
                      .arg(m_server->port())
-                     .arg(app::programFile(QStringLiteral("Archivio.GDB"))));
+                     .arg(workspace::programFile(QStringLiteral("Archivio.GDB"))));
         db::Transaction tr(m.Conn, db::TransactionOptions{false, true});
         const auto rows = db::queryAll(tr, "SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS "
                                            "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
@@ -69,7 +69,7 @@ private slots:
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QVERIFY2(m.Conn.isOpen(), qPrintable(spy.texts().join('\n')));
-        m.openChild(app::ChildKind::Descrizioni);
+        m.openChild(QStringLiteral("Descrizioni"));
         auto* w = m.findChild<registries::RegistryWindow*>();
         QVERIFY(w);
         data::Dataset* ds = w->mainDataset();

@@ -92,7 +92,7 @@ class TestTraceability : public QObject {
     QPointer<TfrmVisualizzazione> m_window;
 
     TfrmVisualizzazione* open() {
-        auto* w = m_session->open<TfrmVisualizzazione>(app::ChildKind::Visualizzazione);
+        auto* w = m_session->open<TfrmVisualizzazione>(regtest::ChildKind::Visualizzazione);
         if (w)
             w->activateWindow();
         return w;
@@ -146,7 +146,7 @@ private slots:
     void cleanup() {
         if (m_window)
             QVERIFY(m_session->closeWindow(m_window));
-        QVERIFY(!app::frmVisualizzazione);
+        QVERIFY(!m_session->child(regtest::ChildKind::Visualizzazione));
     }
 
     void opensEmpty() {
@@ -356,7 +356,7 @@ private slots:
         pick(w, 204);
         QCOMPARE(open(), w);
         QVERIFY(m_session->closeWindow(w));
-        QVERIFY(!app::frmVisualizzazione);
+        QVERIFY(!m_session->child(regtest::ChildKind::Visualizzazione));
         m_window = open();
         QVERIFY(m_window);
         QVERIFY(!m_window->Partite->hasCurrentRow());

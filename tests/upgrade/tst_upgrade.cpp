@@ -9,10 +9,10 @@
 #include "PrivateServer.h"
 #include "TestDatabase.h"
 
-#include "app/ArchiveSession.h"
-#include "app/Settings.h"
 #include "controls/MessageBox.h"
 #include "upgrade/SchemaUpgrade.h"
+#include "workspace/ArchiveSession.h"
+#include "workspace/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,8 +148,7 @@ QStringList contents(db::Connection& conn) {
     QStringList out;
     for (const char* t : {"AZIENDE", "ANNI", "CLIENTI", "FORNITORI", "DESCRIZIONI", "POSIZIONI",
                           "PARTITE", "PARTITE_FIGLI"})
-        out << rowsOf(tr, QString::fromLatin1(t),
-                      QStringLiteral("SELECT COUNT(*) FROM %1").arg(t));
+        out << rowsOf(tr, QString::fromLatin1(t), QStringLiteral("SELECT COUNT(*) FROM %1").arg(t));
     out << rowsOf(tr, "partite",
                   "SELECT CODICE, LOTTO, QUANTITA, QUANTITAUSATA, C_PADRE, OPERAZIONE FROM PARTITE "
                   "ORDER BY C_AZIENDA, ANNO, CODICE");
@@ -214,14 +213,14 @@ class TestUpgrade : public QObject {
             qFatal("cannot copy the release's archive");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         if (overServer()) {
-            app::IniFile ini(m_folder->filePath(QStringLiteral("Opzioni.INI")));
+            workspace::IniFile ini(m_folder->filePath(QStringLiteral("Opzioni.INI")));
             ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("SERVER"),
                             QStringLiteral("localhost/%1").arg(m_server->port()));
             ini.writeString(QStringLiteral("CONNESSIONE"), QStringLiteral("PASSWORD"),
                             m_server->password());
             ini.save();
         }
-        app::setProgramFolder(m_folder->path());
+        workspace::setProgramFolder(m_folder->path());
         return path;
     }
 
@@ -239,7 +238,7 @@ class TestUpgrade : public QObject {
     // first button; returns whether it opened, and closes it again.
     bool openAsProgram(controls::MessageSpy& spy) {
         Q_UNUSED(spy);
-        app::ArchiveSession session;
+        workspace::ArchiveSession session;
         const bool opened = session.ApriArchivio();
         session.ChiudiArchivio();
         return opened;
@@ -262,7 +261,7 @@ private slots:
         m_newArchive = metadata(c);
         QCOMPARE(recordedVersion(c), upgrade::currentVersion());
     }
-    void cleanup() { app::setProgramFolder(QString()); }
+    void cleanup() { workspace::setProgramFolder(QString()); }
     void cleanupTestCase() { m_server.reset(); }
 
     // The version is kept once: schema.sql records the last step's.
@@ -401,8 +400,8 @@ private slots:
         const QString restored = work.filePath(QStringLiteral("restored.GDB"));
         const QString pristineCopy = work.filePath(QStringLiteral("pristine.GBK"));
         const QString pristine = work.filePath(QStringLiteral("pristine.GDB"));
-        QCOMPARE(gbak({QStringLiteral("-r"),
-                       m_folder->filePath(QStringLiteral("BAK/") + copies[0]), restored}),
+        QCOMPARE(gbak({QStringLiteral("-r"), m_folder->filePath(QStringLiteral("BAK/") + copies[0]),
+                       restored}),
                  QString());
         QCOMPARE(gbak({QStringLiteral("-b"), releaseTemplate(1), pristineCopy}), QString());
         QCOMPARE(gbak({QStringLiteral("-r"), pristineCopy, pristine}), QString());
@@ -432,7 +431,8 @@ private slots:
         spy.queueAnswer(controls::MessageResult::Cancel);
         QVERIFY(!openAsProgram(spy));
         QCOMPARE(spy.shown().size(), 1);
-        QVERIFY(spy.texts()[0].contains(QStringLiteral("Chiudere Quarzola sulle altre postazioni")));
+        QVERIFY(
+            spy.texts()[0].contains(QStringLiteral("Chiudere Quarzola sulle altre postazioni")));
         QCOMPARE(metadata(*other), before);
         QVERIFY(backups(m_folder->path()).isEmpty());
 

@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-namespace app {
+namespace workspace {
 
 namespace {
 
@@ -78,4 +78,4 @@ void showDatabaseError(const QString& text) {
         controls::showDatabaseError(text);
 }
 
-} // namespace app
+} // namespace workspace

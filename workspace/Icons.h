@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace app::icons {
+namespace workspace::icons {
 
 QPixmap crystal(int size = 32); // the program's mark: a quartz crystal
 QPixmap barcode(int size = 32); // an EAN-13 lot code
@@ -24,4 +24,4 @@ QIcon richiamo();      // a lot under a warning sign
 QIcon aziendaAnno();   // a calendar page
 QIcon application();   // the window icon
 
-} // namespace app::icons
+} // namespace workspace::icons

@@ -28,7 +28,7 @@ namespace data {
 class Dataset;
 }
 
-namespace app {
+namespace workspace {
 
 class ArchiveSession : public QObject {
     Q_OBJECT
@@ -82,6 +82,10 @@ public:
 signals:
     // Conn has just been opened and the lists read.
     void opened();
+    // A connect has just been tried, whatever came of it: the client library
+    // puts its own signal handlers at its first attach, and the program puts
+    // its own back.
+    void attachAttempted();
 
 private:
     void ConnAfterConnect();
@@ -92,4 +96,4 @@ private:
     bool m_endScheduled = false;
 };
 
-} // namespace app
+} // namespace workspace

@@ -1,6 +1,6 @@
 #include "Upgrade.h"
 
-#include "Backup.h"
+#include "BackupTool.h"
 
 #include "controls/MessageBox.h"
 #include "db/Database.h"
@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace app {
+namespace workspace {
 
 namespace {
 
@@ -42,8 +42,8 @@ private:
 QString stationsText(const QList<upgrade::Attachment>& others) {
     QStringList lines;
     for (const upgrade::Attachment& a : others) {
-        QString who = a.process.isEmpty() ? QStringLiteral("un programma")
-                                          : QFileInfo(a.process).fileName();
+        QString who =
+            a.process.isEmpty() ? QStringLiteral("un programma") : QFileInfo(a.process).fileName();
         if (!a.address.isEmpty())
             who += QStringLiteral(" (postazione %1)").arg(a.address);
         lines << QStringLiteral("  - ") + who;
@@ -142,10 +142,11 @@ bool aggiornaArchivio(db::Connection& conn, QWidget* parent) {
                 up.run();
             } catch (const db::Error& e) {
                 controls::messageBox(
-                    QStringLiteral("L'aggiornamento dell'archivio non è riuscito:\n%1\n\nL'archivio "
-                                   "è rimasto alla versione %2 e non viene aperto; si riproverà "
-                                   "alla prossima apertura. La copia di sicurezza fatta prima "
-                                   "dell'aggiornamento è:\n%3")
+                    QStringLiteral(
+                        "L'aggiornamento dell'archivio non è riuscito:\n%1\n\nL'archivio "
+                        "è rimasto alla versione %2 e non viene aperto; si riproverà "
+                        "alla prossima apertura. La copia di sicurezza fatta prima "
+                        "dell'aggiornamento è:\n%3")
                         .arg(e.text())
                         .arg(up.version())
                         .arg(copyName),
@@ -170,8 +171,8 @@ bool aggiornaArchivio(db::Connection& conn, QWidget* parent) {
         // another program works on the archive; it is tried at the next open.
         const QList<upgrade::BrokenRule> broken = up.applyPendingRules(up.others().isEmpty());
         if (!broken.isEmpty())
-            controls::messageBox(brokenRulesText(broken), MessageIcon::Warning,
-                                 MessageButtons::Ok, parent);
+            controls::messageBox(brokenRulesText(broken), MessageIcon::Warning, MessageButtons::Ok,
+                                 parent);
     } catch (const db::Error& e) {
         controls::messageBox(
             QStringLiteral("Impossibile controllare la versione dell'archivio:\n%1").arg(e.text()),
@@ -181,4 +182,4 @@ bool aggiornaArchivio(db::Connection& conn, QWidget* parent) {
     return true;
 }
 
-} // namespace app
+} // namespace workspace

@@ -12,7 +12,7 @@ namespace db {
 class Error;
 }
 
-namespace app {
+namespace workspace {
 
 // Whether the error says the archive file is damaged or unreadable (its
 // status codes: I/O error, not a valid database, corrupt pages or tables).
@@ -37,4 +37,4 @@ bool reportDamagedRead(const db::Error& error);
 // archive is damaged, else the standard error box with the server's text.
 void showDatabaseError(const QString& text);
 
-} // namespace app
+} // namespace workspace

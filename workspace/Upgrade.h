@@ -26,7 +26,7 @@ namespace upgrade {
 struct BrokenRule;
 }
 
-namespace app {
+namespace workspace {
 
 // Brings the archive `conn` is open on up to the program's schema, telling
 // the user over `parent`. Returns whether the program may use it; on false
@@ -37,4 +37,4 @@ bool aggiornaArchivio(db::Connection& conn, QWidget* parent);
 // The Italian text that lists the rows breaking pending rules.
 QString brokenRulesText(const QList<upgrade::BrokenRule>& broken);
 
-} // namespace app
+} // namespace workspace

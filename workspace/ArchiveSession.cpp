@@ -2,7 +2,6 @@
 
 #include "ArchiveErrors.h"
 #include "Settings.h"
-#include "Signals.h"
 #include "Upgrade.h"
 
 #include "controls/MessageBox.h"
@@ -12,7 +11,7 @@
 #include <QFile>
 #include <QTimer>
 
-namespace app {
+namespace workspace {
 
 namespace {
 
@@ -98,7 +97,7 @@ bool ArchiveSession::ApriArchivio(QWidget* parent) {
         reason = QString::fromUtf8(e.what());
     }
     // The client library puts its own signal handlers at its first attach.
-    installTerminationHandler();
+    emit attachAttempted();
     if (!Conn.isOpen()) {
         controls::messageBox(connectFailureText(reason, damaged), controls::MessageIcon::Error,
                              controls::MessageButtons::Ok, parent);
@@ -213,4 +212,4 @@ void ArchiveSession::scheduleEndOfRead() {
     });
 }
 
-} // namespace app
+} // namespace workspace

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace app {
+namespace workspace {
 
 namespace {
 
@@ -201,4 +201,4 @@ QString archiveLocation(const QString& server, const QString& path) {
     return host + QLatin1Char(':') + path;
 }
 
-} // namespace app
+} // namespace workspace

@@ -12,7 +12,7 @@
 #include <QList>
 #include <QString>
 
-namespace app {
+namespace workspace {
 
 // The folder of the executable, with no trailing separator, unless a test has
 // pointed it elsewhere.
@@ -78,4 +78,4 @@ ConnectionSettings readConnectionSettings();
 // IPv6 address goes in brackets, "[::1]/3051" or "[::1]:3051".
 QString archiveLocation(const QString& server, const QString& path);
 
-} // namespace app
+} // namespace workspace

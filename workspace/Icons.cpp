@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <functional>
 
-namespace app::icons {
+namespace workspace::icons {
 
 namespace {
 
@@ -261,4 +261,4 @@ QIcon application() {
     return icon(paintCrystal);
 }
 
-} // namespace app::icons
+} // namespace workspace::icons
