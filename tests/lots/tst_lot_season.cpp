@@ -592,12 +592,20 @@ private slots:
         QCOMPARE(w->Partite->fetchedCount(), 2);
         QCOMPARE(w->PageControl1->currentWidget(), w->tsElenco);
 
+        // A lot saved with an expiry within the 30 days is counted at once.
+        QVERIFY(w->Partite->locate("CODICE", {s.scalar(stock.arg("MIN"))}));
+        s.key(Qt::Key_F2);
+        w->Partite->setValue("SCADENZA", QDate::currentDate().addDays(10));
+        s.key(Qt::Key_F5);
+        QCOMPARE(w->Partite->state(), State::Browse);
+        QCOMPARE(m.btnScadenze->text(), "2 in scadenza");
+
         // One day more is past the 30 days: no longer counted.
         s.exec("UPDATE PARTITE SET SCADENZA = CURRENT_DATE + 31 WHERE C_AZIENDA = 1 AND "
                "ANNO = 2025 AND CODICE = (" +
                stock.arg("MAX") + ")");
         m.aggiornaScadenze();
-        QCOMPARE(m.btnScadenze->text(), "1 partita scaduta");
+        QCOMPARE(m.btnScadenze->text(), "1 in scadenza");
     }
 
     // What the archive refuses leaves the lot typed, with its message.

@@ -609,6 +609,57 @@ private slots:
         QVERIFY(!s.child(ChildKind::Clienti));
     }
 
+    // A program close that one window refuses leaves every other window as
+    // it was: asked only, none of them stops following its list, saving or
+    // deleting, and the program closes once the refusing window is done.
+    void aRefusedProgramCloseLeavesTheOtherWindowsWorking() {
+        Session s({"INSERT INTO FORNITORI (C_AZIENDA, CODICE, RAGIONESOCIALE) "
+                   "VALUES (1, 901, 'AAA FORNITORE DI PROVA')",
+                   "INSERT INTO FORNITORI (C_AZIENDA, CODICE, RAGIONESOCIALE) "
+                   "VALUES (1, 902, 'AAB FORNITORE SENZA PARTITE')"});
+        auto* clienti = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        s.key(Qt::Key_F2);
+        QCOMPARE(clienti->Clienti->state(), State::Edit);
+        auto* fornitori = s.open<registries::TfrmFornitori>(ChildKind::Fornitori);
+        QVERIFY(fornitori);
+
+        QVERIFY(!s.closeProgram());
+        QCOMPARE(s.spy().count(kPending), 1);
+        QVERIFY(s.master().isVisible());
+
+        s.master().mdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(fornitori->parentWidget()));
+        fornitori->Griglia->setFocus();
+        QCOMPARE(fornitori->Fornitori->value("CODICE").toInt(), 901);
+        s.key(Qt::Key_Down);
+        QCOMPARE(fornitori->Fornitori->value("CODICE").toInt(), 902);
+        fornitori->PageControl1->setCurrentWidget(fornitori->tsDettagli);
+        QCOMPARE(editOf(fornitori, "RAGIONESOCIALE")->text(),
+                 QStringLiteral("AAB FORNITORE SENZA PARTITE"));
+
+        s.key(Qt::Key_F2);
+        controls::DbEdit* phone = editOf(fornitori, "TELEFONO1");
+        phone->setFocus();
+        QTest::keyClicks(phone, "055 123456");
+        s.key(Qt::Key_F5);
+        QCOMPARE(fornitori->Fornitori->state(), State::Browse);
+        QCOMPARE(s.scalar("SELECT TELEFONO1 FROM FORNITORI WHERE CODICE = 902").toString(),
+                 QStringLiteral("055 123456"));
+
+        s.spy().clear();
+        s.key(Qt::Key_F4);
+        QCOMPARE(fornitori->Fornitori->state(), State::Delete);
+        QCOMPARE(fornitori->Fornitori->value("CODICE").toInt(), 902);
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().count(kConfirmDelete), 1);
+        QCOMPARE(s.scalar("SELECT COUNT(*) FROM FORNITORI WHERE CODICE = 902").toInt(), 0);
+        QCOMPARE(s.scalar("SELECT COUNT(*) FROM FORNITORI WHERE CODICE = 901").toInt(), 1);
+
+        clienti->Clienti->cancel();
+        QVERIFY(s.closeProgram());
+        QVERIFY(!s.child(ChildKind::Clienti) && !s.child(ChildKind::Fornitori));
+    }
+
     void closeAllAndEndingRespectARefusal() {
         Session s;
         auto* clienti = s.open<registries::TfrmClienti>(ChildKind::Clienti);
