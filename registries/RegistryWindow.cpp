@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -77,11 +76,6 @@ QIcon printerIcon() {
     icon.addPixmap(draw(QColor(160, 160, 160)), QIcon::Disabled);
     return icon;
 }
-
-// The engine's codes for a value it refuses.
-constexpr qint64 kArithmetic = 335544321; // numeric overflow or string truncation
-constexpr qint64 kCheck = 335544558;      // a CHECK constraint of a table
-constexpr qint64 kValidation = 335544347; // NOT NULL, or a domain's CHECK
 
 QString quoted(const QString& caption) {
     return QStringLiteral("\"%1\"").arg(caption);
@@ -572,57 +566,76 @@ void RegistryWindow::moveFocus(bool forward) {
 
 bool RegistryWindow::DatasetError(const db::Error& error) {
     QString text;
-    if (error.hasCode(db::kUniqueIndex) || error.hasCode(db::kUniqueKey))
+    switch (error.kind()) {
+    case db::ErrorKind::UniqueKey:
         text = QStringLiteral("Stai cercando di inserire un record già presente!!!");
-    else if (error.hasCode(db::kForeignKey))
+        break;
+    case db::ErrorKind::ForeignKey:
         text = QStringLiteral(
             "Questo record è utilizzato in altre tabelle e non può essere cancellato!!!");
-    else
+        break;
+    default:
         text = refusalText(error);
+    }
     if (text.isEmpty())
         return false;
     controls::messageBox(text, controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
     return true;
 }
 
+namespace {
+// "TABLE"."COLUMN" (quotes optional), as the engine names a column in its
+// arguments: the two names.
+QStringList tableAndColumn(const QString& name) {
+    QStringList parts = name.split(QLatin1Char('.'));
+    for (QString& p : parts)
+        p = p.trimmed().remove(QLatin1Char('"'));
+    return parts.size() == 2 ? parts : QStringList();
+}
+} // namespace
+
 QString RegistryWindow::refusalText(const db::Error& error) const {
-    if (error.isUserException())
-        return QString();
-    const QString& server = error.text();
-    if (error.hasCode(kValidation)) {
-        // validation error for column "ANNI"."ANNO", value "*** null ***"
-        static const QRegularExpression re(
-            QStringLiteral("validation error for column \"?([^\".]+)\"?\\.\"?([^\",]+)\"?"
-                           ", value \"(.*)\""));
-        const auto m = re.match(server);
+    switch (error.kind()) {
+    case db::ErrorKind::Validation: {
+        // The arguments: the column's name and the value refused, led by
+        // what was checked ("column") in the engine's longer form.
+        QStringList args = error.arguments(db::kValidation);
+        if (args.size() < 2) {
+            args = error.arguments(db::kValidationFor);
+            if (!args.isEmpty())
+                args.removeFirst();
+        }
+        const QStringList names = !args.isEmpty() ? tableAndColumn(args[0]) : QStringList();
         const QString field =
-            m.hasMatch() ? captionOfTableColumn(m.captured(1), m.captured(2)) : QString();
-        const bool missing = m.hasMatch() && m.captured(3) == QLatin1String("*** null ***");
+            names.isEmpty() ? QString() : captionOfTableColumn(names[0], names[1]);
+        const bool missing = args.size() >= 2 && args[1] == QLatin1String("*** null ***");
         if (field.isEmpty())
             return missing ? QStringLiteral("Un campo obbligatorio non è stato compilato.")
                            : QStringLiteral("Un valore inserito non è ammesso.");
         return missing ? QStringLiteral("Il campo %1 è obbligatorio.").arg(quoted(field))
                        : QStringLiteral("Il valore del campo %1 non è ammesso.").arg(quoted(field));
     }
-    if (error.hasCode(kCheck)) {
-        // Operation violates CHECK constraint CK_ANNI_ANNO on view or table ANNI; the
-        // schema names its checks CK_<table>_<column>.
-        static const QRegularExpression re(
-            QStringLiteral("CHECK constraint \"?([^\"\\s]+)\"? on view or table \"?([^\"\\s]+)"));
-        const auto m = re.match(server);
+    case db::ErrorKind::Check: {
+        // The arguments: the constraint and its table. The schema names its
+        // checks CK_<table>_<column>.
+        const QStringList args = error.arguments(db::kCheck);
         QString field;
-        if (m.hasMatch()) {
-            const QString prefix = QStringLiteral("CK_") + m.captured(2) + QLatin1Char('_');
-            if (m.captured(1).startsWith(prefix, Qt::CaseInsensitive))
-                field = captionOfTableColumn(m.captured(2), m.captured(1).mid(prefix.size()));
+        if (args.size() >= 2) {
+            const QString table = args[1].trimmed().remove(QLatin1Char('"'));
+            const QString check = args[0].trimmed().remove(QLatin1Char('"'));
+            const QString prefix = QStringLiteral("CK_") + table + QLatin1Char('_');
+            if (check.startsWith(prefix, Qt::CaseInsensitive))
+                field = captionOfTableColumn(table, check.mid(prefix.size()));
         }
         if (field.isEmpty())
             return QStringLiteral("Un valore inserito non è ammesso.");
         return QStringLiteral("Il valore del campo %1 non è ammesso.").arg(quoted(field));
     }
-    if (error.hasCode(kArithmetic))
+    case db::ErrorKind::Truncation:
         return oversizedValueText();
-    return QString();
+    default:
+        return QString();
+    }
 }
 
 QString RegistryWindow::captionOfTableColumn(const QString& table, const QString& column) const {

@@ -8,28 +8,9 @@
 
 namespace workspace {
 
-namespace {
-
-// The engine's codes for a file it cannot read as a database.
-constexpr qint64 kDamageCodes[] = {
-    335544323, // file is not a valid database
-    335544333, // internal consistency check
-    335544335, // database file appears corrupt
-    335544344, // I/O error during an operation on the file
-    335544346, // corrupt system table
-    335544405, // page of wrong type
-    335544649, // checksum error on a page
-    335544650, // invalid page type
-    335544736, // error while reading from the file
-};
-
-} // namespace
 
 bool isDamagedArchive(const db::Error& error) {
-    for (qint64 code : kDamageCodes)
-        if (error.hasCode(code))
-            return true;
-    return false;
+    return error.kind() == db::ErrorKind::Damage;
 }
 
 bool looksLikeDamagedArchive(const QString& serverText) {

@@ -8,6 +8,7 @@
 // a time. Objects made from a connection (transactions, statements) must not
 // outlive it. Nothing here knows about Qt widgets.
 
+#include "Errors.h"
 #include "Decimal.h"
 
 #include <QByteArray>
@@ -44,44 +45,6 @@ struct EndHandle {
 template <typename T> using Handle = std::unique_ptr<T, EndHandle>;
 } // namespace detail
 
-// Status codes the windows tell apart.
-constexpr qint64 kUniqueIndex = 335544349;   // duplicate value in a unique index
-constexpr qint64 kUniqueKey = 335544665;     // primary or unique key violation
-constexpr qint64 kForeignKey = 335544466;    // foreign key violation
-constexpr qint64 kUserException = 335544517; // a named exception of the schema
-// A row held by another transaction: refused at once without waiting, or
-// after the lock timeout, or found changed by a transaction that committed.
-// An update of a held row fails with deadlock, update conflict and the
-// holder's number, both with no wait and after a lock timeout.
-constexpr qint64 kLockConflict = 335544345;          // lock conflict on no wait transaction
-constexpr qint64 kDeadlock = 335544336;              // deadlock
-constexpr qint64 kUpdateConflict = 335544451;        // update conflicts with concurrent update
-constexpr qint64 kConcurrentTransaction = 335544878; // concurrent transaction number is ...
-constexpr qint64 kLockTimeout = 335544510;           // lock time-out on wait transaction
-
-// A database error with every isc_arg_gds code of the status vector, in order,
-// and the server's formatted text (one line per status entry).
-class Error : public std::runtime_error {
-public:
-    Error(QList<qint64> codes, const QString& text);
-    explicit Error(const QString& text) : Error({}, text) {}
-    const QList<qint64>& codes() const { return m_codes; }
-    bool hasCode(qint64 code) const { return m_codes.contains(code); }
-    qint64 firstCode() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
-    const QString& text() const { return m_text; }
-    // Whether the error is a named exception raised by the schema's own code.
-    bool isUserException() const { return hasCode(kUserException); }
-    // Whether another transaction holds the row (or changed it meanwhile):
-    // worth telling the user to try again rather than showing engine text.
-    bool isLockConflict() const;
-    // When the server raised a named exception, its own message (the text
-    // given in the exception, without the engine's surrounding lines).
-    QString exceptionMessage() const;
-
-private:
-    QList<qint64> m_codes;
-    QString m_text;
-};
 
 // Points the engine at the folder holding Quarzola's firebird.conf unless the
 // FIREBIRD variable is set already. Must run before anything touches the

@@ -47,7 +47,7 @@ private slots:
             << std::function<void()>([] { report::CalcolaCheckDigit(QStringLiteral("12A")); })
             << "\"12A\" non è un numero intero valido";
         QTest::newRow("db::Error gives the server's text") << std::function<void()>([] {
-            throw db::Error({335544344}, QStringLiteral("I/O error during \"read\" "
+            throw db::Error(QList<qint64>{335544344}, QStringLiteral("I/O error during \"read\" "
                                                         "operation for file \"x.gdb\""));
         }) << "I/O error during \"read\" operation for file \"x.gdb\"";
     }
