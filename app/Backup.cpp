@@ -15,6 +15,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace app {
 
 namespace {
@@ -189,6 +194,10 @@ QString restoringFile() {
     return programFile(QStringLiteral("Archivio-ripristino-in-corso.GDB"));
 }
 
+void removeLeftoverRestore() {
+    QFile::remove(restoringFile());
+}
+
 QString replacedArchiveFile(const QDateTime& when) {
     return QDir(backupFolder())
         .filePath(QStringLiteral("Archivio-prima-del-ripristino-%1.GDB")
@@ -243,6 +252,17 @@ BackupFileChooser setBackupFileChooser(BackupFileChooser chooser) {
 bool runBackupTool(const QString& tool, const QStringList& arguments,
                    const QProcessEnvironment& environment) {
     QProcess process;
+    // The tool never outlives the program, killed or not: a restore would
+    // go on writing a file nobody takes, a backup a copy nobody knows of.
+    // What it writes is private from its first byte.
+    const pid_t program = getpid();
+    process.setChildProcessModifier([program] {
+        ::umask(S_IRWXG | S_IRWXO);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Ended already, between the fork and the line above.
+        if (::getppid() != program)
+            ::_exit(127);
+    });
     process.setProgram(tool);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
@@ -298,11 +318,10 @@ BackupCopy copiaArchivio() {
     // The archive as the connection reaches it: this machine's file, or the
     // server's when one is named.
     const db::ConnectParams archive = ArchiveSession::ConnBeforeConnect();
+    // A copy holds everything the archive holds: its owner alone reads it
+    // (the tool writes it so from the start).
     if (runBackupTool(tool, backupArguments(archive.database, file),
                       toolEnvironment(archive.password))) {
-        // A copy holds everything the archive holds: no more readers than it.
-        if (QFileInfo::exists(archive.database))
-            QFile::setPermissions(file, QFile::permissions(archive.database));
         copy.file = file;
         return copy;
     }
@@ -312,6 +331,43 @@ BackupCopy copiaArchivio() {
                      .arg(QFileInfo(tool).fileName(), QDir::toNativeSeparators(file));
     return copy;
 }
+
+namespace {
+
+// The restore itself, with the connection closed: true when the archive in
+// place is now the one restored from `chosen`.
+bool restoreClosedArchive(TfrmMaster& master, const QString& chosen, const QString& password) {
+    const QString tool = findBackupTool();
+    if (tool.isEmpty()) {
+        error(kNoTool, &master);
+        return false;
+    }
+    // The archive is not opened before the new file is whole: a restore
+    // that fails leaves it untouched to the last byte.
+    const QString archive = ArchiveSession::ConnBeforeConnect().database;
+    const QString restored = restoringFile();
+    QFile::remove(restored); // left by a run that was cut off
+    const bool made =
+        runBackupTool(tool, restoreArguments(chosen, restored), toolEnvironment(password));
+    if (!made || !holdsProgramTables(restored, password)) {
+        QFile::remove(restored);
+        return false;
+    }
+    // Whoever holds the archive open (another copy of the program, isql)
+    // would go on writing into the file moved aside.
+    if (otherAttachments(archive, password) > 0) {
+        QFile::remove(restored);
+        refuseAttached(&master);
+        return false;
+    }
+    if (!swapIn(restored, archive)) {
+        QFile::remove(restored);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool creaCopiaDiSicurezza(TfrmMaster& master) {
     if (!askYes(kAskBackup, &master))
@@ -342,46 +398,18 @@ bool ripristinaCopiaDiSicurezza(TfrmMaster& master) {
         return false;
 
     master.setRestoreBusy(true);
-    struct ClearBusy {
-        TfrmMaster& m;
-        ~ClearBusy() { m.setRestoreBusy(false); }
-    } clearBusy{master};
-
     // Remembered before the lists close, to come back to them afterwards.
     master.Session->rememberWorkingYear();
     master.ChiudiArchivio();
-
-    const QString tool = findBackupTool();
-    if (tool.isEmpty()) {
-        error(kNoTool, &master);
-        return false;
-    }
-    // The archive is not opened before the new file is whole: a restore
-    // that fails leaves it untouched to the last byte.
-    const QString archive = ArchiveSession::ConnBeforeConnect().database;
-    const QString restored = restoringFile();
-    QFile::remove(restored); // left by a run that was cut off
-    const bool made =
-        runBackupTool(tool, restoreArguments(chosen, restored), toolEnvironment(settings.password));
-    if (!made || !holdsProgramTables(restored, settings.password)) {
-        QFile::remove(restored);
-        return false;
-    }
-    // Whoever holds the archive open (another copy of the program, isql)
-    // would go on writing into the file moved aside.
-    if (otherAttachments(archive, settings.password) > 0) {
-        QFile::remove(restored);
-        refuseAttached(&master);
-        return false;
-    }
-    if (!swapIn(restored, archive)) {
-        QFile::remove(restored);
-        return false;
-    }
+    const bool restored = restoreClosedArchive(master, chosen, settings.password);
+    master.setRestoreBusy(false);
+    // Good or failed, the program goes on at once on the archive now in
+    // place, on the company and year it was working on: the status bar and
+    // the next window show them, not the first company's first year.
     master.ApriArchivio();
     if (master.Conn.isOpen())
         master.Session->positionWorkingYear();
-    return true;
+    return restored;
 }
 
 } // namespace app

@@ -50,7 +50,9 @@ QStringList restoreArguments(const QString& backupFile, const QString& target);
 QProcessEnvironment toolEnvironment(const QString& password);
 
 // Runs the tool and waits for it while the window stays responsive; true
-// when it started and ended with exit code 0. Its output is not shown.
+// when it started and ended with exit code 0. Its output is not shown. The
+// tool ends with the program, however the program ends, and the files it
+// makes are readable by their owner alone.
 bool runBackupTool(const QString& tool, const QStringList& arguments,
                    const QProcessEnvironment& environment);
 
@@ -81,6 +83,11 @@ bool ripristinaCopiaDiSicurezza(TfrmMaster& master);
 
 // The file a restore is made into before it takes the archive's place.
 QString restoringFile();
+// Removes that file when a restore cut off (the program killed) left it;
+// called as the program starts. A restore that another copy of the program
+// were running meanwhile fails safely: this copy opens the archive, and a
+// restore never replaces an archive someone has open.
+void removeLeftoverRestore();
 // Where a restore keeps the archive it replaced, for `when`.
 QString replacedArchiveFile(const QDateTime& when);
 
