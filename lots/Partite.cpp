@@ -179,6 +179,8 @@ TfrmPartite::TfrmPartite(app::TfrmMaster* owner) : RegistryWindow(owner, windowD
     connect(Ingredienti, &data::Dataset::beforePost, this, &TfrmPartite::IngredientiBeforePost);
     connect(Partite, &data::Dataset::beforePost, this, &TfrmPartite::PartiteBeforePost);
     connect(Partite, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
+    connect(Partite, &data::Dataset::afterEdit, this,
+            [this] { m_lottoAllaModifica = Partite->value(QStringLiteral("LOTTO")).toString(); });
     connect(Ingredienti, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
     connect(Partite, &data::Dataset::afterScroll, this, &TfrmPartite::MostraOperazione);
     connect(Partite, &data::Dataset::afterInsert, this, &TfrmPartite::MostraOperazione);
@@ -986,8 +988,13 @@ void TfrmPartite::btnCodBarreRaccoltaClick() {
 
 void TfrmPartite::consumeBarcode(db::Transaction& tr, State saved) {
     m_barcodeTaken = false;
-    if (saved != State::Insert || UltimoCodiceBarre.isEmpty() ||
-        Partite->value(QStringLiteral("LOTTO")).toString() != UltimoCodiceBarre)
+    const QString lotto = Partite->value(QStringLiteral("LOTTO")).toString();
+    // Every code the button hands out is used once: a saved lot given a
+    // fresh one takes it as a new lot does. An edit that leaves the lot's
+    // own code alone takes nothing, even when it equals a code offered here.
+    const bool given =
+        saved == State::Insert || (saved == State::Edit && lotto != m_lottoAllaModifica);
+    if (!given || UltimoCodiceBarre.isEmpty() || lotto != UltimoCodiceBarre)
         return;
     const QVariant company = Partite->value(QStringLiteral("C_AZIENDA"));
     // Holding the company's row makes a second user saving the same code
