@@ -1,5 +1,7 @@
 #include "Partite.h"
 
+#include "LegamiOccupati.h"
+
 #include "app/Master.h"
 #include "app/Services.h"
 #include "controls/DataActions.h"
@@ -303,6 +305,7 @@ void TfrmPartite::buildDataset() {
          QStringLiteral("LOTTO=BLANKISNULL"), QStringLiteral("DESCRIZIONE=BLANKISNULL"),
          QStringLiteral("AUTOPRODOTTO=BLANKISNULL;BOOLEAN=S,N")});
     Ingredienti->setDisplayLabels({QStringLiteral("C_PARTITA=Partita")});
+    Ingredienti->setBusyText(&testoLegamiOccupati);
     Ingredienti->setGridHeadings(
         {QStringLiteral("QUANTITA=Quantità"), QStringLiteral("NOTEBREVI=Note"),
          QStringLiteral("DATA=Data"), QStringLiteral("LOTTO=Lotto"),
