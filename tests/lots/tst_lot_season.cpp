@@ -308,9 +308,9 @@ private slots:
         typeInto(panelEdit(w, "QUANTITA"), "100");
         s.key(Qt::Key_F5);
         QCOMPARE(s.spy().shown().size(), 1);
-        QVERIFY2(x.firstMessage().startsWith("Quantità insufficiente nella partita"),
-                 qPrintable(x.firstMessage()));
-        QVERIFY(x.firstMessage().contains("mancano 60,00"));
+        // The oil named by its lot code, as the user knows it.
+        QCOMPARE(x.firstMessage(), "Quantità insufficiente nella partita \"" +
+                                       x.stored("LOTTO", oil).toString() + "\": mancano 60,00");
         QCOMPARE(ds->state(), State::Insert);
         QCOMPARE(x.scalar("SELECT COUNT(*) FROM PARTITE WHERE C_AZIENDA = :A AND ANNO = :Y AND "
                           "C_PADRE = :C",
@@ -660,6 +660,16 @@ private slots:
         QCOMPARE(s.spy().shown().size(), 1);
         QVERIFY2(x.firstMessage().startsWith("Una vendita o uno scarto deve indicare"),
                  qPrintable(x.firstMessage()));
+        QCOMPARE(ds->state(), State::Insert);
+        s.key(Qt::Key_F6);
+        s.spy().clear();
+
+        // A purchase of a negative quantity: refused as such, the field named.
+        x.newLot(Acquisto);
+        typeInto(panelEdit(w, "LOTTO"), "Q3B");
+        typeInto(panelEdit(w, "QUANTITA"), "-1");
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().texts(), QStringList{"La \"Quantità iniziale\" non può essere negativa"});
         QCOMPARE(ds->state(), State::Insert);
         s.key(Qt::Key_F6);
         s.spy().clear();
