@@ -19,6 +19,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace app {
 
 using workspace::ArchiveSession;
@@ -163,6 +168,10 @@ QString restoringFile() {
     return programFile(QStringLiteral("Archivio-ripristino-in-corso.GDB"));
 }
 
+void removeLeftoverRestore() {
+    QFile::remove(restoringFile());
+}
+
 QString replacedArchiveFile(const QDateTime& when) {
     return QDir(backupFolder())
         .filePath(QStringLiteral("Archivio-prima-del-ripristino-%1.GDB")
@@ -174,6 +183,43 @@ BackupFileChooser setBackupFileChooser(BackupFileChooser chooser) {
         chooser = &chooseWithDialog;
     return std::exchange(fileChooser(), std::move(chooser));
 }
+
+namespace {
+
+// The restore itself, with the connection closed: true when the archive in
+// place is now the one restored from `chosen`.
+bool restoreClosedArchive(TfrmMaster& master, const QString& chosen, const QString& password) {
+    const QString tool = findBackupTool();
+    if (tool.isEmpty()) {
+        error(kNoTool, &master);
+        return false;
+    }
+    // The archive is not opened before the new file is whole: a restore
+    // that fails leaves it untouched to the last byte.
+    const QString archive = ArchiveSession::ConnBeforeConnect().database;
+    const QString restored = restoringFile();
+    QFile::remove(restored); // left by a run that was cut off
+    const bool made =
+        runBackupTool(tool, restoreArguments(chosen, restored), toolEnvironment(password));
+    if (!made || !holdsProgramTables(restored, password)) {
+        QFile::remove(restored);
+        return false;
+    }
+    // Whoever holds the archive open (another copy of the program, isql)
+    // would go on writing into the file moved aside.
+    if (otherAttachments(archive, password) > 0) {
+        QFile::remove(restored);
+        refuseAttached(&master);
+        return false;
+    }
+    if (!swapIn(restored, archive)) {
+        QFile::remove(restored);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool creaCopiaDiSicurezza(TfrmMaster& master) {
     if (!askYes(kAskBackup, &master))
@@ -204,46 +250,18 @@ bool ripristinaCopiaDiSicurezza(TfrmMaster& master) {
         return false;
 
     master.setRestoreBusy(true);
-    struct ClearBusy {
-        TfrmMaster& m;
-        ~ClearBusy() { m.setRestoreBusy(false); }
-    } clearBusy{master};
-
     // Remembered before the lists close, to come back to them afterwards.
     master.Session->rememberWorkingYear();
     master.ChiudiArchivio();
-
-    const QString tool = findBackupTool();
-    if (tool.isEmpty()) {
-        error(kNoTool, &master);
-        return false;
-    }
-    // The archive is not opened before the new file is whole: a restore
-    // that fails leaves it untouched to the last byte.
-    const QString archive = ArchiveSession::ConnBeforeConnect().database;
-    const QString restored = restoringFile();
-    QFile::remove(restored); // left by a run that was cut off
-    const bool made =
-        runBackupTool(tool, restoreArguments(chosen, restored), toolEnvironment(settings.password));
-    if (!made || !holdsProgramTables(restored, settings.password)) {
-        QFile::remove(restored);
-        return false;
-    }
-    // Whoever holds the archive open (another copy of the program, isql)
-    // would go on writing into the file moved aside.
-    if (otherAttachments(archive, settings.password) > 0) {
-        QFile::remove(restored);
-        refuseAttached(&master);
-        return false;
-    }
-    if (!swapIn(restored, archive)) {
-        QFile::remove(restored);
-        return false;
-    }
+    const bool restored = restoreClosedArchive(master, chosen, settings.password);
+    master.setRestoreBusy(false);
+    // Good or failed, the program goes on at once on the archive now in
+    // place, on the company and year it was working on: the status bar and
+    // the next window show them, not the first company's first year.
     master.ApriArchivio();
     if (master.Conn.isOpen())
         master.Session->positionWorkingYear();
-    return true;
+    return restored;
 }
 
 } // namespace app

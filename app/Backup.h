@@ -37,6 +37,11 @@ bool ripristinaCopiaDiSicurezza(TfrmMaster& master);
 
 // The file a restore is made into before it takes the archive's place.
 QString restoringFile();
+// Removes that file when a restore cut off (the program killed) left it;
+// called as the program starts. A restore that another copy of the program
+// were running meanwhile fails safely: this copy opens the archive, and a
+// restore never replaces an archive someone has open.
+void removeLeftoverRestore();
 // Where a restore keeps the archive it replaced, for `when`.
 QString replacedArchiveFile(const QDateTime& when);
 

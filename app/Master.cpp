@@ -301,6 +301,7 @@ void TfrmMaster::FormShow() {
     setWindowTitle(applicationTitle() + QStringLiteral(" v" QUARZOLA_VERSION));
     pnlTopResize();
     ScrTxt->start();
+    removeLeftoverRestore();
     ApriArchivio();
     LeggiOpzioni();
     Session->positionWorkingYear();

@@ -241,26 +241,30 @@ CREATE DESCENDING INDEX IX_ANNI_DESC ON ANNI (C_AZIENDA, ANNO);
 
 /* ------------------------------------------------------------- exceptions */
 
+/* A lot is named to the user as the user knows it (NOME_PARTITA): by its lot
+   code, never by its internal number. */
 CREATE EXCEPTION ERR_QUANTITA_INSUFFICIENTE
-  'Quantità insufficiente nella partita @1 (lotto @2): mancano @3';
+  'Quantità insufficiente nella @1: mancano @2';
 CREATE EXCEPTION ERR_QUANTITA_SOTTO_USATA
-  'La quantità della partita @1 (lotto @2) non può essere inferiore alla quantità già usata (@3)';
+  'La quantità della @1 non può essere inferiore alla quantità già usata (@2)';
 CREATE EXCEPTION ERR_PARTITA_SE_STESSA
-  'La partita @1 non può prelevare da se stessa';
+  'La @1 non può prelevare da se stessa';
 CREATE EXCEPTION ERR_PARTITA_CICLO
-  'La partita @1 non può usare la partita @2, che è ottenuta a sua volta dalla partita @1';
+  'La @1 non può usare la @2, che è ottenuta a sua volta dalla @1';
 CREATE EXCEPTION ERR_ORIGINE_NON_VALIDA
-  'La partita @1 è una vendita o uno scarto e non può essere l''origine di altre partite';
+  'La @1 è una vendita o uno scarto e non può essere l''origine di altre partite';
 CREATE EXCEPTION ERR_PARTITA_UTILIZZATA
-  'La partita @1 è già usata da altre partite e non può diventare una vendita o uno scarto';
+  'La @1 è già usata da altre partite e non può diventare una vendita o uno scarto';
 CREATE EXCEPTION ERR_ORIGINE_MANCANTE
   'Una vendita o uno scarto deve indicare la partita da cui preleva (il "Lotto" di origine)';
 CREATE EXCEPTION ERR_ORIGINE_FUORI_POSTO
-  'Solo una vendita o uno scarto può indicare una partita di origine (partita @1)';
+  'Solo una vendita o uno scarto può indicare una partita di origine: la @1 non lo è';
 CREATE EXCEPTION ERR_QUANTITA_NON_POSITIVA
   'La quantità venduta o scartata deve essere maggiore di zero';
 CREATE EXCEPTION ERR_QUANTITA_LEGAME
-  'La quantità usata della partita @1 (lotto @2) deve essere maggiore di zero';
+  'La "Qtà usata" della @1 deve essere maggiore di zero';
+CREATE EXCEPTION ERR_QUANTITA_NEGATIVA
+  'La "Quantità iniziale" non può essere negativa';
 CREATE EXCEPTION ERR_AZIENDA_INESISTENTE
   'L''azienda @1 non esiste';
 CREATE EXCEPTION ERR_PREFISSO_CODICE_BARRE
@@ -333,6 +337,25 @@ BEGIN
     WHERE NOT EXISTS (SELECT 1 FROM FORNITORI F WHERE F.C_AZIENDA = A.CODICE AND F.CODICE = 0);
 END^
 
+/* ------------------------------------------------------ lots in messages */
+
+/* How a message names a lot: by the lot code the user typed or generated
+   ('partita "8051234000078"'), or, for a lot without one, by its date and
+   description; never by its internal number, which no window shows. */
+CREATE FUNCTION NOME_PARTITA (
+  LOTTO TYPE OF COLUMN PARTITE.LOTTO,
+  DATA DATE,
+  DESCRIZIONE TYPE OF COLUMN PARTITE.DESCRIZIONE)
+RETURNS VARCHAR(200)
+AS
+BEGIN
+  IF (TRIM(LOTTO) <> '') THEN RETURN 'partita "' || TRIM(LOTTO) || '"';
+  RETURN 'partita senza lotto'
+    || COALESCE(' del ' || LPAD(EXTRACT(DAY FROM DATA), 2, '0') || '/'
+                || LPAD(EXTRACT(MONTH FROM DATA), 2, '0') || '/' || EXTRACT(YEAR FROM DATA), '')
+    || COALESCE(' (' || NULLIF(TRIM(DESCRIZIONE), '') || ')', '');
+END^
+
 /* ------------------------------------------------------------ quantities */
 
 /* The one place where a lot's own quantities are computed. Triggers on other
@@ -349,7 +372,7 @@ BEGIN
   NEW.SCARTO = IIF(NEW.OPERAZIONE = '05', 'S', 'N');
 
   IF (NEW.C_PADRE = NEW.CODICE) THEN
-    EXCEPTION ERR_PARTITA_SE_STESSA USING (NEW.CODICE);
+    EXCEPTION ERR_PARTITA_SE_STESSA USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE));
 
   IF (NEW.OPERAZIONE IN ('04', '05')) THEN
   BEGIN
@@ -363,7 +386,10 @@ BEGIN
       WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PADRE
       INTO OPERAZIONE_PADRE;
       IF (OPERAZIONE_PADRE IN ('04', '05')) THEN
-        EXCEPTION ERR_ORIGINE_NON_VALIDA USING (NEW.C_PADRE);
+        EXCEPTION ERR_ORIGINE_NON_VALIDA
+          USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                  WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                    AND P.CODICE = NEW.C_PADRE));
     END
     /* goods sold or discarded are no stock: nothing can be drawn from them */
     IF (UPDATING) THEN
@@ -373,13 +399,16 @@ BEGIN
           OR EXISTS (SELECT 1 FROM PARTITE S
                      WHERE S.C_AZIENDA = OLD.C_AZIENDA AND S.ANNO = OLD.ANNO
                        AND S.C_PADRE = OLD.CODICE AND S.OPERAZIONE IN ('04', '05'))) THEN
-        EXCEPTION ERR_PARTITA_UTILIZZATA USING (OLD.CODICE);
+        EXCEPTION ERR_PARTITA_UTILIZZATA USING (NOME_PARTITA(OLD.LOTTO, OLD.DATA, OLD.DESCRIZIONE));
     NEW.QUANTITAUSATA = 0;
     NEW.QUANTITARIMASTA = 0;
   END
   ELSE
   BEGIN
-    IF (NEW.C_PADRE IS NOT NULL) THEN EXCEPTION ERR_ORIGINE_FUORI_POSTO USING (NEW.CODICE);
+    IF (NEW.C_PADRE IS NOT NULL) THEN
+      EXCEPTION ERR_ORIGINE_FUORI_POSTO USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE));
+    /* checked before what is left: a negative quantity is no shortage */
+    IF (NEW.QUANTITA < 0) THEN EXCEPTION ERR_QUANTITA_NEGATIVA;
     USATA = COALESCE((SELECT SUM(L.QUANTITA) FROM PARTITE_FIGLI L
                       WHERE L.C_AZIENDA = NEW.C_AZIENDA AND L.ANNO = NEW.ANNO
                         AND L.C_PARTITA = NEW.CODICE), 0)
@@ -392,9 +421,10 @@ BEGIN
     BEGIN
       IF (UPDATING AND NEW.QUANTITA IS DISTINCT FROM OLD.QUANTITA) THEN
         EXCEPTION ERR_QUANTITA_SOTTO_USATA
-          USING (NEW.CODICE, COALESCE(NEW.LOTTO, '-'), REPLACE(CAST(USATA AS VARCHAR(24)), '.', ','));
+          USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE),
+                 REPLACE(CAST(USATA AS VARCHAR(24)), '.', ','));
       EXCEPTION ERR_QUANTITA_INSUFFICIENTE
-        USING (NEW.CODICE, COALESCE(NEW.LOTTO, '-'),
+        USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE),
                REPLACE(CAST(-NEW.QUANTITARIMASTA AS VARCHAR(24)), '.', ','));
     END
     /* a lot goes inactive when it is used up, and active again when
@@ -444,9 +474,9 @@ BEGIN
   /* a link that takes nothing would still show the lot as an ingredient */
   IF (NEW.QUANTITA IS NULL OR NEW.QUANTITA <= 0) THEN
     EXCEPTION ERR_QUANTITA_LEGAME
-      USING (NEW.C_PARTITA, COALESCE((SELECT P.LOTTO FROM PARTITE P
-                                      WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
-                                        AND P.CODICE = NEW.C_PARTITA), '-'));
+      USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+              WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                AND P.CODICE = NEW.C_PARTITA));
 
   IF (INSERTING OR NEW.C_AZIENDA IS DISTINCT FROM OLD.C_AZIENDA
       OR NEW.ANNO IS DISTINCT FROM OLD.ANNO
@@ -454,7 +484,10 @@ BEGIN
       OR NEW.C_FIGLIO IS DISTINCT FROM OLD.C_FIGLIO) THEN
   BEGIN
     IF (NEW.C_PARTITA = NEW.C_FIGLIO) THEN
-      EXCEPTION ERR_PARTITA_SE_STESSA USING (NEW.C_FIGLIO);
+      EXCEPTION ERR_PARTITA_SE_STESSA
+        USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_FIGLIO));
 
     /* The links of a year change one transaction at a time: two links
        checked at once, neither seeing the other, could close a cycle
@@ -467,7 +500,10 @@ BEGIN
     WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PARTITA
     INTO OPERAZIONE_PARTITA;
     IF (OPERAZIONE_PARTITA IN ('04', '05')) THEN
-      EXCEPTION ERR_ORIGINE_NON_VALIDA USING (NEW.C_PARTITA);
+      EXCEPTION ERR_ORIGINE_NON_VALIDA
+        USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_PARTITA));
 
     /* A lot may not (even indirectly) be made from itself: the traceability
        walks would never end. Look for the obtained lot among everything the
@@ -484,7 +520,13 @@ BEGIN
             WHERE L.C_AZIENDA = NEW.C_AZIENDA AND L.ANNO = NEW.ANNO AND O.LIVELLO < 500
           )
           SELECT 1 FROM ORIGINI O WHERE O.CODICE = NEW.C_FIGLIO)) THEN
-      EXCEPTION ERR_PARTITA_CICLO USING (NEW.C_FIGLIO, NEW.C_PARTITA);
+      EXCEPTION ERR_PARTITA_CICLO
+        USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_FIGLIO),
+               (SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_PARTITA));
   END
 END^
 
@@ -659,7 +701,7 @@ END^
 /* ----------------------------------------------------------------- recall */
 
 CREATE OR ALTER EXCEPTION ERR_PARTITA_BLOCCATA
-  'La partita @1 (lotto @2) è bloccata per un richiamo: non se ne può vendere, scartare né usare la merce finché non viene sbloccata'
+  'La @1 è bloccata per un richiamo: non se ne può vendere, scartare né usare la merce finché non viene sbloccata'
 ^
 
 CREATE OR ALTER EXCEPTION ERR_RICHIAMO_SENZA_FINE
@@ -667,11 +709,11 @@ CREATE OR ALTER EXCEPTION ERR_RICHIAMO_SENZA_FINE
 ^
 
 CREATE OR ALTER EXCEPTION ERR_MOVIMENTO_BLOCCATO
-  'La partita @1 (lotto @2) è bloccata per un richiamo: le vendite, gli scarti e gli utilizzi che ne prelevano non si possono cambiare né cancellare finché non viene sbloccata'
+  'La @1 è bloccata per un richiamo: le vendite, gli scarti e gli utilizzi che ne prelevano non si possono cambiare né cancellare finché non viene sbloccata'
 ^
 
 CREATE OR ALTER EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA
-  'La partita @1 (lotto @2) è bloccata per un richiamo e non si può cancellare finché non viene sbloccata'
+  'La @1 è bloccata per un richiamo e non si può cancellare finché non viene sbloccata'
 ^
 
 /* Kept apart from PARTITE_BIU: a blocked lot gives nothing to a new sale or
@@ -681,7 +723,7 @@ CREATE OR ALTER EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA
    customer, nor deleted (that is PARTITE_BLOCCO_BD) until it is unblocked. */
 CREATE OR ALTER TRIGGER PARTITE_BLOCCO_BIU FOR PARTITE ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
 DECLARE BLOCCATA_ORIGINE CHAR(1);
-DECLARE LOTTO_ORIGINE TYPE OF COLUMN PARTITE.LOTTO;
+DECLARE NOME_ORIGINE VARCHAR(200);
 BEGIN
   /* a client that sends every column sends NULL for one it does not know */
   NEW.BLOCCATA = COALESCE(NEW.BLOCCATA, 'N');
@@ -694,12 +736,12 @@ BEGIN
              OR NEW.QUANTITA IS DISTINCT FROM OLD.QUANTITA
              OR NEW.C_CLIENTE IS DISTINCT FROM OLD.C_CLIENTE)) THEN
     BEGIN
-      SELECT P.BLOCCATA, P.LOTTO FROM PARTITE P
+      SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
       WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PADRE
-      INTO BLOCCATA_ORIGINE, LOTTO_ORIGINE;
+      INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
       IF (BLOCCATA_ORIGINE = 'S') THEN
         EXCEPTION ERR_MOVIMENTO_BLOCCATO
-          USING (OLD.C_PADRE, COALESCE(NULLIF(TRIM(LOTTO_ORIGINE), ''), '-'));
+          USING (NOME_ORIGINE);
     END
 
   IF (NEW.OPERAZIONE NOT IN ('04', '05') OR NEW.C_PADRE IS NULL) THEN EXIT;
@@ -708,11 +750,11 @@ BEGIN
         AND NEW.ANNO = OLD.ANNO AND NEW.C_PADRE IS NOT DISTINCT FROM OLD.C_PADRE
         AND COALESCE(NEW.QUANTITA, 0) <= COALESCE(OLD.QUANTITA, 0)) THEN EXIT;
 
-  SELECT P.BLOCCATA, P.LOTTO FROM PARTITE P
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
   WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PADRE
-  INTO BLOCCATA_ORIGINE, LOTTO_ORIGINE;
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
   IF (BLOCCATA_ORIGINE = 'S') THEN
-    EXCEPTION ERR_PARTITA_BLOCCATA USING (NEW.C_PADRE, COALESCE(NULLIF(TRIM(LOTTO_ORIGINE), ''), '-'));
+    EXCEPTION ERR_PARTITA_BLOCCATA USING (NOME_ORIGINE);
 END
 ^
 
@@ -720,18 +762,18 @@ END
    recall lasts. */
 CREATE OR ALTER TRIGGER PARTITE_BLOCCO_BD FOR PARTITE ACTIVE BEFORE DELETE POSITION 10 AS
 DECLARE BLOCCATA_ORIGINE CHAR(1);
-DECLARE LOTTO_ORIGINE TYPE OF COLUMN PARTITE.LOTTO;
+DECLARE NOME_ORIGINE VARCHAR(200);
 BEGIN
   IF (OLD.BLOCCATA = 'S') THEN
     EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA
-      USING (OLD.CODICE, COALESCE(NULLIF(TRIM(OLD.LOTTO), ''), '-'));
+      USING (NOME_PARTITA(OLD.LOTTO, OLD.DATA, OLD.DESCRIZIONE));
   IF (OLD.OPERAZIONE NOT IN ('04', '05') OR OLD.C_PADRE IS NULL) THEN EXIT;
-  SELECT P.BLOCCATA, P.LOTTO FROM PARTITE P
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
   WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PADRE
-  INTO BLOCCATA_ORIGINE, LOTTO_ORIGINE;
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
   IF (BLOCCATA_ORIGINE = 'S') THEN
     EXCEPTION ERR_MOVIMENTO_BLOCCATO
-      USING (OLD.C_PADRE, COALESCE(NULLIF(TRIM(LOTTO_ORIGINE), ''), '-'));
+      USING (NOME_ORIGINE);
 END
 ^
 
@@ -739,7 +781,7 @@ END
    link, and a link drawing from one keeps its lot, product and quantity. */
 CREATE OR ALTER TRIGGER PARTITE_FIGLI_BLOCCO_BIU FOR PARTITE_FIGLI ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
 DECLARE BLOCCATA_ORIGINE CHAR(1);
-DECLARE LOTTO_ORIGINE TYPE OF COLUMN PARTITE.LOTTO;
+DECLARE NOME_ORIGINE VARCHAR(200);
 BEGIN
   IF (UPDATING) THEN
     IF (NEW.C_AZIENDA IS DISTINCT FROM OLD.C_AZIENDA OR NEW.ANNO IS DISTINCT FROM OLD.ANNO
@@ -747,35 +789,35 @@ BEGIN
         OR NEW.C_FIGLIO IS DISTINCT FROM OLD.C_FIGLIO
         OR NEW.QUANTITA IS DISTINCT FROM OLD.QUANTITA) THEN
     BEGIN
-      SELECT P.BLOCCATA, P.LOTTO FROM PARTITE P
+      SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
       WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PARTITA
-      INTO BLOCCATA_ORIGINE, LOTTO_ORIGINE;
+      INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
       IF (BLOCCATA_ORIGINE = 'S') THEN
         EXCEPTION ERR_MOVIMENTO_BLOCCATO
-          USING (OLD.C_PARTITA, COALESCE(NULLIF(TRIM(LOTTO_ORIGINE), ''), '-'));
+          USING (NOME_ORIGINE);
     END
   IF (UPDATING) THEN
     IF (NEW.C_AZIENDA = OLD.C_AZIENDA AND NEW.ANNO = OLD.ANNO AND NEW.C_PARTITA = OLD.C_PARTITA
         AND COALESCE(NEW.QUANTITA, 0) <= COALESCE(OLD.QUANTITA, 0)) THEN EXIT;
 
-  SELECT P.BLOCCATA, P.LOTTO FROM PARTITE P
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
   WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PARTITA
-  INTO BLOCCATA_ORIGINE, LOTTO_ORIGINE;
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
   IF (BLOCCATA_ORIGINE = 'S') THEN
-    EXCEPTION ERR_PARTITA_BLOCCATA USING (NEW.C_PARTITA, COALESCE(NULLIF(TRIM(LOTTO_ORIGINE), ''), '-'));
+    EXCEPTION ERR_PARTITA_BLOCCATA USING (NOME_ORIGINE);
 END
 ^
 
 CREATE OR ALTER TRIGGER PARTITE_FIGLI_BLOCCO_BD FOR PARTITE_FIGLI ACTIVE BEFORE DELETE POSITION 10 AS
 DECLARE BLOCCATA_ORIGINE CHAR(1);
-DECLARE LOTTO_ORIGINE TYPE OF COLUMN PARTITE.LOTTO;
+DECLARE NOME_ORIGINE VARCHAR(200);
 BEGIN
-  SELECT P.BLOCCATA, P.LOTTO FROM PARTITE P
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
   WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PARTITA
-  INTO BLOCCATA_ORIGINE, LOTTO_ORIGINE;
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
   IF (BLOCCATA_ORIGINE = 'S') THEN
     EXCEPTION ERR_MOVIMENTO_BLOCCATO
-      USING (OLD.C_PARTITA, COALESCE(NULLIF(TRIM(LOTTO_ORIGINE), ''), '-'));
+      USING (NOME_ORIGINE);
 END
 ^
 
@@ -975,6 +1017,6 @@ END
 
 SET TERM ; ^
 
-INSERT INTO VERSIONE_SCHEMA (VERSIONE) VALUES (2);
+INSERT INTO VERSIONE_SCHEMA (VERSIONE) VALUES (3);
 
 COMMIT;

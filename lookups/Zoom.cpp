@@ -76,6 +76,8 @@ const QStringList kTextItems = {QStringLiteral("CODICE"), QStringLiteral("DESCRI
 
 const QStringList kPartiteHeadings = {QStringLiteral("DATA=Data"),
                                       QStringLiteral("LOTTO=Lotto"),
+                                      QStringLiteral("OPERAZIONE=Operazione"),
+                                      QStringLiteral("CLIENTE_FORNITORE=Cliente/Fornitore"),
                                       QStringLiteral("DESCRIZIONE=Descrizione"),
                                       QStringLiteral("QUANTITA=Quantità"),
                                       QStringLiteral("QUANTITARIMASTA=Qtà Rimasta"),
@@ -98,10 +100,15 @@ QString sampleDate() {
     return data::formatDate(QDate(2025, 12, 28));
 }
 
+// A bottling lot, its sales and its scrap share the lot code and the
+// description: the operation and the customer or supplier tell them apart,
+// so they come right after the code, in sight without scrolling.
 QList<Shown> partiteShown(bool withQuantity) {
     QList<Shown> shown = {
         {QStringLiteral("DATA"), sampleDate()},
         {QStringLiteral("LOTTO"), QStringLiteral("8051234000016")},
+        {QStringLiteral("OPERAZIONE"), QStringLiteral("Trasformazione")},
+        {QStringLiteral("CLIENTE_FORNITORE"), QStringLiteral("OLEOTECA FIORENTINA")},
         {QStringLiteral("DESCRIZIONE"), QStringLiteral("OLIVE DA OLIO CULTIVAR")}};
     if (withQuantity)
         shown.append({QStringLiteral("QUANTITA"), QStringLiteral("10000,00")});
@@ -128,6 +135,26 @@ const QList<Shown> kFornitoriShown = {
     {QStringLiteral("COMUNE"), QStringLiteral("COLLE DI VAL D'ELSA")},
     {QStringLiteral("TELEFONO1"), QStringLiteral("+49 89 2907713")},
     {QStringLiteral("NOTEBREVI"), QStringLiteral("CONSEGNA IL MARTEDÌ MATTINA")}};
+
+// The operations as the lot window names them, by their stored codes.
+const QStringList kOperationNames = {QStringLiteral("Acquisto"), QStringLiteral("Raccolta"),
+                                     QStringLiteral("Trasformazione"), QStringLiteral("Vendita"),
+                                     QStringLiteral("Scarto")};
+const QStringList kOperationCodes = {QStringLiteral("01"), QStringLiteral("02"),
+                                     QStringLiteral("03"), QStringLiteral("04"),
+                                     QStringLiteral("05")};
+
+// The lots' columns and who the goods came from or went to: the supplier of
+// a purchase, the customer of a sale (code 0 stands for none).
+QString lotsSelect() {
+    return QStringLiteral("SELECT PARTITE.*,\n"
+                          "CASE PARTITE.OPERAZIONE\n"
+                          "  WHEN '01' THEN IIF(PARTITE.C_FORNITORE > 0, PARTITE.DES_FORNITORE, "
+                          "NULL)\n"
+                          "  WHEN '04' THEN IIF(PARTITE.C_CLIENTE > 0, PARTITE.DES_CLIENTE, NULL)\n"
+                          "END AS CLIENTE_FORNITORE\n"
+                          "FROM PARTITE");
+}
 
 QFont arial13() {
     QFont f(QStringLiteral("Arial"));
@@ -180,6 +207,8 @@ void TfrmZoom::buildLayout() {
     Griglia = new controls::DbGrid(Ds, this);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setFrameShape(QFrame::NoFrame);
+    // The lot lists show the operation's name, never its code.
+    Griglia->setDisplayItems(QStringLiteral("OPERAZIONE"), kOperationNames, kOperationCodes);
     layout->addWidget(Griglia, 1);
 
     // The search box comes first, the grid after it.
@@ -241,29 +270,29 @@ void TfrmZoom::buildDatasets() {
         return ds;
     };
     Partite = lots(QStringLiteral("Partite"),
-                   QStringLiteral("SELECT *\nFROM PARTITE\nWHERE C_AZIENDA = :C_AZIENDA AND "
-                                  "ANNO = :ANNO AND\n(DATA <= CURRENT_DATE) AND "
-                                  "(QUANTITARIMASTA > 0) AND (BLOCCATA = 'N')"),
+                   lotsSelect() + QStringLiteral("\nWHERE C_AZIENDA = :C_AZIENDA AND "
+                                                 "ANNO = :ANNO AND\n(DATA <= CURRENT_DATE) AND "
+                                                 "(QUANTITARIMASTA > 0) AND (BLOCCATA = 'N')"),
                    kPartiteItems);
     Partite->setParamValue(QStringLiteral("C_AZIENDA"), 0);
     Partite->setParamValue(QStringLiteral("ANNO"), 0);
 
-    PartiteTutte = lots(QStringLiteral("PartiteTutte"), QStringLiteral("SELECT *\nFROM PARTITE"),
-                        kPartiteTutteItems);
+    PartiteTutte = lots(QStringLiteral("PartiteTutte"), lotsSelect(), kPartiteTutteItems);
     PartiteTutte->setMaster(years);
     PartiteTutte->setMasterLinks(
         {QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA"), QStringLiteral("ANNO=ANNI.ANNO")});
 
     // Neither the transformation itself nor any lot made from it, however
     // indirectly: the archive refuses a link that would close a cycle.
-    PartiteTrasf =
-        lots(QStringLiteral("PartiteTrasf"),
-             QStringLiteral("SELECT *\nFROM PARTITE\nWHERE C_AZIENDA = :C_AZIENDA AND "
-                            "ANNO = :ANNO AND\n(CODICE <> :TRASFORM) AND (DATA <= CURRENT_DATE) "
-                            "AND (QUANTITARIMASTA > 0) AND (BLOCCATA = 'N')\nAND CODICE NOT IN "
-                            "(SELECT CODICE_OUT FROM "
-                            "DISCENDENTI_PARTITA(:C_AZIENDA, :ANNO, :TRASFORM))"),
-             kPartiteTutteItems + QStringList{QStringLiteral("POSIZIONE")});
+    PartiteTrasf = lots(
+        QStringLiteral("PartiteTrasf"),
+        lotsSelect() +
+            QStringLiteral("\nWHERE C_AZIENDA = :C_AZIENDA AND "
+                           "ANNO = :ANNO AND\n(CODICE <> :TRASFORM) AND (DATA <= CURRENT_DATE) "
+                           "AND (QUANTITARIMASTA > 0) AND (BLOCCATA = 'N')\nAND CODICE NOT IN "
+                           "(SELECT CODICE_OUT FROM "
+                           "DISCENDENTI_PARTITA(:C_AZIENDA, :ANNO, :TRASFORM))"),
+        kPartiteTutteItems + QStringList{QStringLiteral("POSIZIONE")});
     for (const char* p : {"C_AZIENDA", "ANNO", "TRASFORM"})
         PartiteTrasf->setParamValue(QString::fromLatin1(p), 0);
 

@@ -11,7 +11,10 @@
 // left, "PT" every lot of the working year, "PC" the lots of "P" that can be
 // ingredients of the lot named by the line "TRASFORM=<CODICE>" (neither that
 // lot nor any lot made from it), "DESCR" the lot descriptions, "POS" the lot
-// positions. Any other kind shows an empty list.
+// positions. Any other kind shows an empty list. Beside its lot code each
+// row of the lot lists shows its operation and the supplier of a purchase
+// or the customer of a sale: a lot and the sales and scrap drawn from it
+// share the code.
 //
 // Use: create one with no owner for each lookup (it is frmZoom meanwhile),
 // fill the list, call Seleziona, delete the picker, then read the list. Its

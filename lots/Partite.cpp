@@ -1,5 +1,7 @@
 #include "Partite.h"
 
+#include "LegamiOccupati.h"
+
 #include "workspace/Workspace.h"
 #include "report/Barcode.h"
 #include "controls/DataActions.h"
@@ -179,6 +181,8 @@ TfrmPartite::TfrmPartite(workspace::Workspace& owner) : RegistryWindow(owner, wi
     connect(Ingredienti, &data::Dataset::beforePost, this, &TfrmPartite::IngredientiBeforePost);
     connect(Partite, &data::Dataset::beforePost, this, &TfrmPartite::PartiteBeforePost);
     connect(Partite, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
+    connect(Partite, &data::Dataset::afterEdit, this,
+            [this] { m_lottoAllaModifica = Partite->value(QStringLiteral("LOTTO")).toString(); });
     connect(Ingredienti, &data::Dataset::afterPost, this, &TfrmPartite::PartiteAfterPost);
     connect(Partite, &data::Dataset::afterScroll, this, &TfrmPartite::MostraOperazione);
     connect(Partite, &data::Dataset::afterInsert, this, &TfrmPartite::MostraOperazione);
@@ -301,6 +305,7 @@ void TfrmPartite::buildDataset() {
          QStringLiteral("LOTTO=BLANKISNULL"), QStringLiteral("DESCRIZIONE=BLANKISNULL"),
          QStringLiteral("AUTOPRODOTTO=BLANKISNULL;BOOLEAN=S,N")});
     Ingredienti->setDisplayLabels({QStringLiteral("C_PARTITA=Partita")});
+    Ingredienti->setBusyText(&testoLegamiOccupati);
     Ingredienti->setGridHeadings(
         {QStringLiteral("QUANTITA=Quantità"), QStringLiteral("NOTEBREVI=Note"),
          QStringLiteral("DATA=Data"), QStringLiteral("LOTTO=Lotto"),
@@ -991,8 +996,13 @@ void TfrmPartite::btnCodBarreRaccoltaClick() {
 
 void TfrmPartite::consumeBarcode(db::Transaction& tr, State saved) {
     m_barcodeTaken = false;
-    if (saved != State::Insert || UltimoCodiceBarre.isEmpty() ||
-        Partite->value(QStringLiteral("LOTTO")).toString() != UltimoCodiceBarre)
+    const QString lotto = Partite->value(QStringLiteral("LOTTO")).toString();
+    // Every code the button hands out is used once: a saved lot given a
+    // fresh one takes it as a new lot does. An edit that leaves the lot's
+    // own code alone takes nothing, even when it equals a code offered here.
+    const bool given =
+        saved == State::Insert || (saved == State::Edit && lotto != m_lottoAllaModifica);
+    if (!given || UltimoCodiceBarre.isEmpty() || lotto != UltimoCodiceBarre)
         return;
     const QVariant company = Partite->value(QStringLiteral("C_AZIENDA"));
     // Holding the company's row makes a second user saving the same code

@@ -131,8 +131,9 @@ private:
     void buildRicerca();
     void wireLookups();
     void buildSheetMenu();
-    // In the save of a new lot that took the code generated here: the
-    // company's counter moves past it in the same transaction, once.
+    // In the save of a lot that took the code generated here (a new lot, or
+    // a saved one given it in place of its own): the company's counter
+    // moves past it in the same transaction, once.
     void consumeBarcode(db::Transaction& tr, State saved);
     // A link being typed keeps the list on its lot: nothing that would move
     // or replace the lot is at hand until the link is saved or cancelled.
@@ -144,6 +145,8 @@ private:
 
     bool m_restoringPage = false;
     bool m_barcodeTaken = false;
+    // The lot code of the lot being edited, as it was when the edit began.
+    QString m_lottoAllaModifica;
 
     // The side panel of quick archive pickers, at the right of the pages.
 public:

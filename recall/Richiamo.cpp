@@ -1,5 +1,6 @@
 #include "Richiamo.h"
 
+#include "Sblocco.h"
 #include "StampaRichiamo.h"
 
 #include "workspace/Icons.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace recall {
 
@@ -39,6 +41,32 @@ QString lineValue(const QStringList& mapping, const QString& name) {
         if (line.section(QLatin1Char('='), 0, 0) == name)
             return line.section(QLatin1Char('='), 1);
     return lookups::kEmptyMarker;
+}
+
+// How the user knows a lot: its code, or without one its description and
+// date.
+QString nomeLotto(const LottoBloccato& lot) {
+    if (!lot.lot.isEmpty())
+        return lot.lot;
+    QString name = lot.description.isEmpty() ? QStringLiteral("senza lotto") : lot.description;
+    if (lot.date.isValid())
+        name += QStringLiteral(" del ") + data::formatDate(lot.date);
+    return name;
+}
+
+// "A, B e C", the lots from `from` on; a long list ends with how many more.
+QString elencoLotti(const std::vector<LottoBloccato>& lots, size_t from = 0) {
+    constexpr size_t kShown = 12;
+    QStringList names;
+    for (size_t i = from; i < lots.size() && names.size() < qsizetype(kShown); ++i)
+        names << nomeLotto(lots[i]);
+    const size_t more = lots.size() - from - size_t(names.size());
+    if (more > 0)
+        return names.join(QStringLiteral(", ")) + QStringLiteral(" e altre %1").arg(more);
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
 }
 
 QTreeWidget* makeTree(const QStringList& headers, QWidget* parent, bool rootDecorated) {
@@ -157,7 +185,8 @@ void TfrmRichiamo::buildLayout() {
                                       "che ha ancora giacenza"),
                        &TfrmRichiamo::BloccaClick);
     btnSblocca = button(QStringLiteral("Sblocca partita"), QStringLiteral("btnSblocca"),
-                        QStringLiteral("Toglie il blocco dalla sola partita scelta"),
+                        QStringLiteral("Toglie il blocco dalla partita scelta e dalle partite "
+                                       "ottenute da essa che lo stesso blocco aveva raggiunto"),
                         &TfrmRichiamo::SbloccaClick);
     commands->addStretch(1);
     btnStampa = button(QStringLiteral("Stampa"), QStringLiteral("btnStampa"),
@@ -514,7 +543,10 @@ void TfrmRichiamo::mostra() {
     tabElenchi->setTabText(1, QStringLiteral("Ancora in giacenza (%1)").arg(r.stock.size()));
 
     btnBlocca->setEnabled(true);
-    btnSblocca->setEnabled(root.blocked);
+    // What a block reached can be freed from the lot it started from, even
+    // when that lot itself was unblocked alone before.
+    btnSblocca->setEnabled(std::any_of(r.downstream.begin(), r.downstream.end(),
+                                       [](const RecallNode& n) { return n.blocked; }));
     btnStampa->setEnabled(true);
     // A new answer is read from its first column, wherever the last one
     // was scrolled to.
@@ -566,27 +598,67 @@ void TfrmRichiamo::rileggiPartite() {
 void TfrmRichiamo::SbloccaClick() {
     if (!m_result.found || !m_work)
         return;
-    const QString lot = m_result.downstream.front().lot;
-    if (controls::messageBox(QStringLiteral("Sbloccare la partita %1?\nTornerà a poter essere "
-                                            "venduta, scartata e usata in trasformazioni; le "
-                                            "partite ottenute da essa restano come sono.")
-                                 .arg(lot),
-                             controls::MessageIcon::Question, controls::MessageButtons::YesNo,
-                             this) != controls::MessageResult::Yes)
-        return;
-    bool was = false;
+    PianoSblocco piano;
     try {
-        was = sbloccaPartita(m_work->Conn, m_company, m_year, m_code);
+        piano = pianoSblocco(m_work->Conn, m_company, m_year, m_code);
     } catch (const std::exception& e) {
         erroreArchivio(QStringLiteral("Sblocco non riuscito"), e);
         return;
     }
+    if (piano.liberate.empty()) {
+        controls::messageBox(QStringLiteral("La partita scelta non si trova più nell'archivio"),
+                             controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+        return;
+    }
+    const QString lot = nomeLotto(piano.liberate.front());
+    const size_t others = piano.liberate.size() - 1;
+    QString question;
+    if (others == 0)
+        question = QStringLiteral("Sbloccare la partita %1?\nTornerà a poter essere venduta, "
+                                  "scartata e usata in trasformazioni.")
+                       .arg(lot);
+    else
+        question = QStringLiteral("Sbloccare la partita %1 e %2 ottenut%3 da essa che lo stesso "
+                                  "blocco aveva raggiunto (%4)?\nTorneranno a poter essere "
+                                  "vendute, scartate e usate in trasformazioni.")
+                       .arg(lot,
+                            others == 1 ? QStringLiteral("la partita")
+                                        : QStringLiteral("le %1 partite").arg(others),
+                            others == 1 ? QStringLiteral("a") : QStringLiteral("e"),
+                            elencoLotti(piano.liberate, 1));
+    if (!piano.trattenute.empty())
+        question +=
+            QStringLiteral("\n\nResta%1 bloccat%2 %3: ottenut%2 anche da %4, ancora "
+                           "bloccat%5 per un altro richiamo.")
+                .arg(piano.trattenute.size() == 1 ? QStringLiteral("") : QStringLiteral("no"),
+                     piano.trattenute.size() == 1 ? QStringLiteral("a") : QStringLiteral("e"),
+                     elencoLotti(piano.trattenute), elencoLotti(piano.bloccanti),
+                     piano.bloccanti.size() == 1 ? QStringLiteral("a") : QStringLiteral("e"));
+    if (controls::messageBox(question, controls::MessageIcon::Question,
+                             controls::MessageButtons::YesNo, this) != controls::MessageResult::Yes)
+        return;
+    std::vector<qint64> codes;
+    for (const LottoBloccato& l : piano.liberate)
+        codes.push_back(l.code);
+    int freed = 0;
+    try {
+        freed = sbloccaPartite(m_work->Conn, m_company, m_year, codes);
+    } catch (const std::exception& e) {
+        erroreArchivio(QStringLiteral("Sblocco non riuscito, nessuna partita è stata sbloccata"),
+                       e);
+        return;
+    }
     rileggi();
     rileggiPartite();
-    if (!was)
+    if (freed == 0 && others == 0)
         controls::messageBox(QStringLiteral("La partita %1 non era bloccata").arg(lot),
                              controls::MessageIcon::Information, controls::MessageButtons::Ok,
                              this);
+    else if (others > 0)
+        controls::messageBox(
+            freed == 1 ? QStringLiteral("È stata sbloccata 1 partita")
+                       : QStringLiteral("Sono state sbloccate %1 partite").arg(freed),
+            controls::MessageIcon::Information, controls::MessageButtons::Ok, this);
     activateWindow();
 }
 

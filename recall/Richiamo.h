@@ -4,7 +4,7 @@
 // once everything it was made from, everything made from it down to every
 // sale and scrap with how much of the lot each carries, its mass balance,
 // the customers to contact and the stock still holding it. From here the
-// lot and its stock are blocked (or one lot unblocked), the record printed
+// lot and its stock are blocked (and unblocked again), the record printed
 // and the customers exported for the authority.
 //
 // Only the blocking commands write; everything else reads. The answer is

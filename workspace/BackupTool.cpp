@@ -13,6 +13,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace workspace {
 
 namespace {
@@ -109,6 +114,17 @@ BackupToolObserver setBackupToolObserver(BackupToolObserver observer) {
 bool runBackupTool(const QString& tool, const QStringList& arguments,
                    const QProcessEnvironment& environment) {
     QProcess process;
+    // The tool never outlives the program, killed or not: a restore would
+    // go on writing a file nobody takes, a backup a copy nobody knows of.
+    // What it writes is private from its first byte.
+    const pid_t program = getpid();
+    process.setChildProcessModifier([program] {
+        ::umask(S_IRWXG | S_IRWXO);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Ended already, between the fork and the line above.
+        if (::getppid() != program)
+            ::_exit(127);
+    });
     process.setProgram(tool);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
@@ -164,11 +180,10 @@ BackupCopy copiaArchivio() {
     // The archive as the connection reaches it: this machine's file, or the
     // server's when one is named.
     const db::ConnectParams archive = ArchiveSession::ConnBeforeConnect();
+    // A copy holds everything the archive holds: its owner alone reads it
+    // (the tool writes it so from the start).
     if (runBackupTool(tool, backupArguments(archive.database, file),
                       toolEnvironment(archive.password))) {
-        // A copy holds everything the archive holds: no more readers than it.
-        if (QFileInfo::exists(archive.database))
-            QFile::setPermissions(file, QFile::permissions(archive.database));
         copy.file = file;
         return copy;
     }

@@ -44,7 +44,9 @@ QStringList restoreArguments(const QString& backupFile, const QString& target);
 QProcessEnvironment toolEnvironment(const QString& password);
 
 // Runs the tool and waits for it while the window stays responsive; true
-// when it started and ended with exit code 0. Its output is not shown.
+// when it started and ended with exit code 0. Its output is not shown. The
+// tool ends with the program, however the program ends, and the files it
+// makes are readable by their owner alone.
 bool runBackupTool(const QString& tool, const QStringList& arguments,
                    const QProcessEnvironment& environment);
 

@@ -1,4 +1,5 @@
 #include "Dataset.h"
+#include "BoundedSave.h"
 #include "DatasetNames.h"
 
 #include "Format.h"
@@ -554,11 +555,15 @@ const QString kChangedElsewhere = QStringLiteral(
 } // namespace
 
 // Runs one save in its own read-write transaction, committed at once; the
-// transaction is rolled back when the work throws.
+// transaction is rolled back when the work throws. What other users hold is
+// waited for s_lockTimeout seconds in all (BoundedSave.h).
 void Dataset::runSave(const std::function<void(db::Transaction&)>& work) {
-    db::Transaction tr(m_conn, db::TransactionOptions{false, false, s_lockTimeout});
-    work(tr);
-    tr.commit();
+    runBoundedSave(m_conn, s_lockTimeout, work);
+}
+
+QString Dataset::busyText(const db::Error& error) const {
+    const QString own = m_busyText ? m_busyText(error) : QString();
+    return own.isEmpty() ? kLocked : own;
 }
 
 bool Dataset::postEdit() {
@@ -602,7 +607,7 @@ bool Dataset::postEdit() {
         } catch (const db::Error& e) {
             m_rows.at(m_current) = before; // nothing was saved
             if (e.isLockConflict())
-                showError(kLocked);
+                showError(busyText(e));
             else
                 report(e, Operation::Post);
             return false;
@@ -681,7 +686,7 @@ bool Dataset::postInsert() {
     } catch (const db::Error& e) {
         m_rows.at(m_current) = Record{db::Row(), m_buffer};
         if (e.isLockConflict())
-            showError(kLocked);
+            showError(busyText(e));
         else
             report(e, Operation::Post);
         return false;
@@ -723,7 +728,7 @@ bool Dataset::postDelete() {
         });
     } catch (const db::Error& e) {
         if (e.isLockConflict())
-            showError(kLocked);
+            showError(busyText(e));
         else
             report(e, Operation::Delete);
         return false;

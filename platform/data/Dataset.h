@@ -21,8 +21,9 @@
 // Saving writes INSERT, UPDATE and DELETE statements on the table after FROM,
 // with bound parameters on the key columns (those named, else the table's
 // primary key, else every column of the row), each save with its re-read of
-// the row in its own read-write transaction committed at once, waiting at
-// most a few seconds for a row locked by another user. An update touches the
+// the row in its own read-write transaction committed at once, waiting a
+// few seconds in all for what other users hold locked, under the wait
+// cursor (BoundedSave.h). An update touches the
 // row only while it still holds the values read for the columns being
 // written: a change made meanwhile by someone else is reported, not
 // overwritten, and the edit stays on screen. A dataset follows a master
@@ -98,8 +99,8 @@ public:
     // for this one.
     static void setDefaultIdleRelease(int ms);
     void setIdleRelease(int ms);
-    // Seconds a save waits for a row that another user holds locked (5
-    // unless set), for every dataset.
+    // Seconds a save waits in all for the rows and locks that other users
+    // hold (5 unless set), for every dataset.
     static void setLockTimeout(int seconds);
     static int lockTimeout();
     // Whether a reading transaction is open now.
@@ -161,6 +162,11 @@ public:
     // failed save.
     using SaveHook = std::function<void(db::Transaction&, State)>;
     void setSaveHook(SaveHook hook) { m_saveHook = std::move(hook); }
+    // The message of a save that gave up waiting for what another user
+    // holds, when the window can say what that is; an empty text gives the
+    // common one ("La registrazione è in uso da un altro utente...").
+    using BusyText = std::function<QString(const db::Error&)>;
+    void setBusyText(BusyText text) { m_busyText = std::move(text); }
     bool hasDeleteConfirmer() const { return bool(m_deleteConfirmer); }
     // The text of the last error reported (taken over or not); empty after a
     // successful open.
@@ -399,6 +405,7 @@ private:
     RowMatch rowMatch(const std::vector<QVariant>& values);
     void refetchRow(int row, db::Transaction& tr);
     void runSave(const std::function<void(db::Transaction&)>& work);
+    QString busyText(const db::Error& error) const;
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
     int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
@@ -445,6 +452,7 @@ private:
     ErrorDisplay m_errorDisplay;
     DeleteConfirmer m_deleteConfirmer;
     SaveHook m_saveHook;
+    BusyText m_busyText;
     QString m_lastError;
 
     State m_state = State::Inactive;

@@ -24,7 +24,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +47,47 @@ QByteArray digest(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// What an archive holds, in a form two moments can be compared by.
+const QString kCounts = QStringLiteral(
+    "SELECT (SELECT COUNT(*) FROM CLIENTI) || '/' || (SELECT COUNT(*) FROM PARTITE) || "
+    "'/' || (SELECT COUNT(*) FROM PARTITE_FIGLI) || '/' || (SELECT COUNT(*) FROM ANNI) || '/' || "
+    "(SELECT LIST(NOMINATIVO) FROM CLIENTI) FROM RDB$DATABASE");
+
+// Group or others may read, write or run it.
+bool sharedWithOthers(QFileDevice::Permissions permissions) {
+    return permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+// The processes whose parent is `parent`, from /proc.
+QList<qint64> childrenOf(qint64 parent) {
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, not ")".
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
+// Whether the process runs (a zombie waiting to be reaped does not).
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 QStringList filesIn(const QString& folder) {
@@ -68,7 +112,8 @@ void killOnceWritten(QProcess& process, const QString& file, bool* killed) {
 // spy, the restore's file dialog answered by the test.
 class Program {
 public:
-    explicit Program(const QByteArray& ini = {}, const QStringList& setup = {}) {
+    explicit Program(const QByteArray& ini = {}, const QStringList& setup = {},
+                     const std::function<void()>& beforeStart = {}) {
         if (!setup.isEmpty()) {
             db::Connection c;
             c.open(m_archive.params());
@@ -83,6 +128,8 @@ public:
             if (f.open(QIODevice::WriteOnly))
                 f.write(ini);
         }
+        if (beforeStart)
+            beforeStart();
         app::setBackupFileChooser(
             [this](QWidget*, const QString& title, const QString& folder, const QString& filter) {
                 m_dialogTitle = title;
@@ -327,9 +374,14 @@ private slots:
         QTest::newRow("gbak killed half-way") << "killed";
         QTest::newRow("a copy of another database") << "foreign";
     }
+    // Whatever makes a restore fail, the archive is left as it was and the
+    // program goes on at once on the company and year the user had chosen.
     void failedRestoreLeavesTheArchiveAsItWas() {
         QFETCH(QString, kind);
-        Program p;
+        Program p({}, {QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2030)")});
+        QVERIFY(p.master.Aziende->locate(QStringLiteral("CODICE"), {2}));
+        QCoreApplication::processEvents();
+        QCOMPARE(p.master.statusAnno(), QStringLiteral("Anno:2030"));
         QCOMPARE(p.backup(), kBackupDone);
         const QString good = QDir(p.bak()).filePath(filesIn(p.bak()).first());
         const QString bad = QDir(p.bak()).filePath(QStringLiteral("Bk20200101_01.GBK"));
@@ -347,9 +399,6 @@ private slots:
             out.write(all.left(all.size() / 2));
         } else if (kind == QLatin1String("killed")) {
             QVERIFY(QFile::copy(good, bad));
-            workspace::setBackupToolObserver([&](QProcess& process) {
-                killOnceWritten(process, app::restoringFile(), &killed);
-            });
         } else {
             // A sound database that is not the program's.
             testdb::TempDatabase other(false);
@@ -359,22 +408,37 @@ private slots:
             QVERIFY(gbak.waitForFinished(60000));
             QCOMPARE(gbak.exitCode(), 0);
         }
+        p.exec(QStringLiteral("UPDATE CLIENTI SET NOMINATIVO = 'DOPO LA COPIA' WHERE CODICE = 1"));
+        const QString held = p.scalar(kCounts).toString();
 
-        p.master.ChiudiArchivio();
-        const QByteArray before = digest(p.archive());
+        // The archive, closed while the tool runs, as it is when the tool
+        // starts and when it ends.
+        QByteArray atStart, atEnd;
+        workspace::setBackupToolObserver([&](QProcess& process) {
+            atStart = digest(p.archive());
+            QObject::connect(&process, &QProcess::finished, [&] { atEnd = digest(p.archive()); });
+            if (kind == QLatin1String("killed"))
+                killOnceWritten(process, app::restoringFile(), &killed);
+        });
         QCOMPARE(p.restore(bad), kRestoreFailed);
         workspace::setBackupToolObserver({});
         if (kind == QLatin1String("killed"))
             QVERIFY(killed);
-        QCOMPARE(digest(p.archive()), before);
+        QVERIFY(!atStart.isEmpty());
+        QCOMPARE(atEnd, atStart);
         QVERIFY(!QFileInfo::exists(app::restoringFile()));
         QCOMPARE(QDir(p.bak()).entryList({QStringLiteral("Archivio*")}), QStringList());
         QVERIFY(!p.master.restoreBusy());
 
-        p.spy.clear();
-        p.master.ApriArchivio();
-        QVERIFY2(p.spy.shown().isEmpty(), qPrintable(p.spy.texts().join('\n')));
+        // The question and the failure, no complaint about the connection.
+        QCOMPARE(p.spy.texts().size(), 2);
         QVERIFY(p.master.Conn.isOpen());
+        QCOMPARE(p.master.statusAzienda(), QStringLiteral("Azienda:") + kValle);
+        QCOMPARE(p.master.statusAnno(), QStringLiteral("Anno:2030"));
+        // The next window follows the working year: the one chosen before.
+        QCOMPARE(p.master.Anni->value(QStringLiteral("C_AZIENDA")).toInt(), 2);
+        QCOMPARE(p.master.Anni->value(QStringLiteral("ANNO")).toInt(), 2030);
+        QCOMPARE(p.scalar(kCounts).toString(), held);
     }
 
     void restoreRefusedWhileAnotherConnectionIsAttached_data() {
@@ -502,6 +566,79 @@ private slots:
         }
     }
 
+    // A program killed while gbak runs takes gbak with it. The tool here
+    // waits for ever on a pipe that nobody writes, as a long restore would.
+    void toolEndsWithTheProgram() {
+        QTemporaryDir dir;
+        const QString pipe = QDir(dir.path()).filePath(QStringLiteral("copia.GBK"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QProcess program;
+        program.setProcessEnvironment(workspace::toolEnvironment(QStringLiteral("masterkey")));
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--run-tool"), QStandardPaths::findExecutable("gbak"),
+                       QStringLiteral("-r"), pipe,
+                       QDir(dir.path()).filePath(QStringLiteral("Archivio.GDB"))});
+        QVERIFY(program.waitForStarted());
+        QList<qint64> tool;
+        QTRY_VERIFY_WITH_TIMEOUT(!(tool = childrenOf(program.processId())).isEmpty(), 10000);
+        // A tool left behind by a failure is not left to run for ever.
+        struct EndTool {
+            qint64 pid;
+            ~EndTool() {
+                if (running(pid))
+                    ::kill(pid_t(pid), SIGKILL);
+            }
+        } endTool{tool.first()};
+        QVERIFY(running(tool.first()));
+
+        program.kill(); // SIGKILL: nothing of the program runs after it
+        QVERIFY(program.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!running(tool.first()), 5000);
+    }
+
+    // A restore cut off by a killed program leaves its file; the next start
+    // removes it.
+    void leftoverRestoreRemovedAtStart() {
+        QString leftover;
+        Program p({}, {}, [&] {
+            leftover = app::restoringFile();
+            QFile f(leftover);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        });
+        QVERIFY(!leftover.isEmpty());
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(p.master.Conn.isOpen());
+    }
+
+    // A copy is readable by its owner alone from its first byte to its
+    // last, even of an archive that others may read.
+    void backupPrivateFromTheStart() {
+        Program p;
+        QVERIFY(QFile::setPermissions(p.archive(), QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ReadUser | QFile::WriteUser |
+                                                       QFile::ReadGroup | QFile::ReadOther));
+        QList<QFileDevice::Permissions> seen;
+        workspace::setBackupToolObserver([&](QProcess& process) {
+            const QString file = process.arguments().last();
+            auto* poll = new QTimer(&process);
+            poll->setInterval(0);
+            QObject::connect(poll, &QTimer::timeout, &process, [file, &seen] {
+                if (QFileInfo::exists(file))
+                    seen << QFileInfo(file).permissions();
+            });
+            poll->start();
+        });
+        QCOMPARE(p.backup(), kBackupDone);
+        workspace::setBackupToolObserver({});
+        QVERIFY(!seen.isEmpty());
+        for (const QFileDevice::Permissions permissions : seen)
+            QVERIFY(!sharedWithOthers(permissions));
+        const QString copy = QDir(p.bak()).filePath(filesIn(p.bak()).first());
+        QVERIFY(QFileInfo(copy).size() > 0);
+        QVERIFY(!sharedWithOthers(QFileInfo(copy).permissions()));
+    }
+
     void restoreRefusedWithAServer() {
         Program p("[CONNESSIONE]\nSERVER=127.0.0.1/1\n");
         p.spy.clear();
@@ -512,5 +649,20 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackup)
+// Run with "--run-tool TOOL ARGUMENTS...", the program is only what runs
+// the tool, for a test to kill.
+int main(int argc, char* argv[]) {
+    if (argc > 2 && qstrcmp(argv[1], "--run-tool") == 0) {
+        QCoreApplication application(argc, argv);
+        const QStringList arguments = QCoreApplication::arguments().mid(3);
+        return workspace::runBackupTool(QString::fromLocal8Bit(argv[2]), arguments,
+                                  QProcessEnvironment::systemEnvironment())
+                   ? 0
+                   : 1;
+    }
+    QApplication application(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"

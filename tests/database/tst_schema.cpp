@@ -252,6 +252,34 @@ private slots:
     }
 
     // The flag of a scrap follows its operation, whatever the client sends.
+    // How messages name a lot: as the user knows it, never by its number.
+    void lotNames_data() {
+        QTest::addColumn<QVariant>("lotto");
+        QTest::addColumn<QVariant>("date");
+        QTest::addColumn<QVariant>("description");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lot code") << QVariant("8051234000078") << QVariant(QDate(2026, 12, 13))
+                                  << QVariant("OLIO") << "partita \"8051234000078\"";
+        QTest::newRow("blank code: date and description")
+            << QVariant("  ") << QVariant(QDate(2026, 2, 3)) << QVariant("OLIO EXTRAVERGINE")
+            << "partita senza lotto del 03/02/2026 (OLIO EXTRAVERGINE)";
+        QTest::newRow("nothing to go by")
+            << QVariant() << QVariant() << QVariant(" ") << "partita senza lotto";
+    }
+    void lotNames() {
+        QFETCH(QVariant, lotto);
+        QFETCH(QVariant, date);
+        QFETCH(QVariant, description);
+        QFETCH(QString, name);
+        db::Transaction tr(*m_conn);
+        const auto rows =
+            db::queryAll(tr,
+                         "SELECT NOME_PARTITA(CAST(:L AS VARCHAR(30)), CAST(:D AS DATE), "
+                         "CAST(:S AS VARCHAR(100))) FROM RDB$DATABASE",
+                         {{"L", lotto}, {"D", date}, {"S", description}});
+        QCOMPARE(str(rows.value(0).value(0)), name);
+    }
+
     void scrapFlagFollowsOperation() {
         db::Transaction tr(*m_conn);
         db::exec(tr, "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA, C_PADRE, "
@@ -273,8 +301,12 @@ private slots:
         QTest::addColumn<QString>("exception");
         QTest::addColumn<QString>("message");
 
-        const QString short1 = "Quantità insufficiente nella partita 1 (lotto A): mancano ";
-        const QString short2 = "Quantità insufficiente nella partita 2 (lotto B): mancano ";
+        // A lot is named by its lot code; one without (the rows these tests
+        // add) by its date, today.
+        const QString noCode =
+            "partita senza lotto del " + QDate::currentDate().toString("dd/MM/yyyy");
+        const QString short1 = "Quantità insufficiente nella partita \"A\": mancano ";
+        const QString short2 = "Quantità insufficiente nella partita \"B\": mancano ";
         const QString tooMuch = "ERR_QUANTITA_INSUFFICIENTE";
 
         QTest::newRow("link takes more than the lot has")
@@ -307,7 +339,7 @@ private slots:
             << short1 + "20,00";
 
         const QString below = "ERR_QUANTITA_SOTTO_USATA";
-        const QString belowText = "La quantità della partita 1 (lotto A) non può essere inferiore "
+        const QString belowText = "La quantità della partita \"A\" non può essere inferiore "
                                   "alla quantità già usata (30,00)";
         QTest::newRow("lot lowered below what is used")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 30)"}
@@ -315,6 +347,15 @@ private slots:
         QTest::newRow("lot blanked while used")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 30)"}
             << "UPDATE PARTITE SET QUANTITA = NULL WHERE CODICE = 1" << below << belowText;
+
+        // A negative quantity is said to be one, not a shortage of the lot.
+        const QString negative = "La \"Quantità iniziale\" non può essere negativa";
+        QTest::newRow("purchase of a negative quantity")
+            << QStringList{} << kRowInsert + "VALUES (1, 2025, 21, '01', -1, NULL)"
+            << "ERR_QUANTITA_NEGATIVA" << negative;
+        QTest::newRow("lot lowered below zero")
+            << QStringList{} << "UPDATE PARTITE SET QUANTITA = -5 WHERE CODICE = 2"
+            << "ERR_QUANTITA_NEGATIVA" << negative;
 
         const QString noSource = "Una vendita o uno scarto deve indicare la partita da cui "
                                  "preleva (il \"Lotto\" di origine)";
@@ -328,12 +369,14 @@ private slots:
         QTest::newRow("purchase naming a source")
             << QStringList{} << kRowInsert + "VALUES (1, 2025, 21, '01', 5, 1)"
             << "ERR_ORIGINE_FUORI_POSTO"
-            << "Solo una vendita o uno scarto può indicare una partita di origine (partita 21)";
+            << "Solo una vendita o uno scarto può indicare una partita di origine: la " + noCode +
+                   " non lo è";
         QTest::newRow("sale turned into a purchase keeping its source")
             << QStringList{kRowInsert + "VALUES (1, 2025, 20, '04', 20, 1)"}
             << "UPDATE PARTITE SET OPERAZIONE = '01' WHERE CODICE = 20"
             << "ERR_ORIGINE_FUORI_POSTO"
-            << "Solo una vendita o uno scarto può indicare una partita di origine (partita 20)";
+            << "Solo una vendita o uno scarto può indicare una partita di origine: la " + noCode +
+                   " non lo è";
         const QString nothingSold = "La quantità venduta o scartata deve essere maggiore di zero";
         QTest::newRow("sale of nothing")
             << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', 0, 1)"
@@ -345,7 +388,7 @@ private slots:
             << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', NULL, 1)"
             << "ERR_QUANTITA_NON_POSITIVA" << nothingSold;
         const QString nothingUsed =
-            "La quantità usata della partita 1 (lotto A) deve essere maggiore di zero";
+            "La \"Qtà usata\" della partita \"A\" deve essere maggiore di zero";
         QTest::newRow("link taking nothing")
             << QStringList{} << kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 0)"
             << "ERR_QUANTITA_LEGAME" << nothingUsed;
@@ -360,41 +403,43 @@ private slots:
         QTest::newRow("sale drawn from itself")
             << QStringList{} << kRowInsert + "VALUES (1, 2025, 20, '04', 1, 20)"
             << "ERR_PARTITA_SE_STESSA"
-            << "La partita 20 non può prelevare da se stessa";
+            << "La " + noCode + " non può prelevare da se stessa";
         QTest::newRow("sale moved onto itself")
             << QStringList{kRowInsert + "VALUES (1, 2025, 20, '04', 1, 1)"}
             << "UPDATE PARTITE SET C_PADRE = 20 WHERE CODICE = 20"
             << "ERR_PARTITA_SE_STESSA"
-            << "La partita 20 non può prelevare da se stessa";
+            << "La " + noCode + " non può prelevare da se stessa";
         QTest::newRow("link from itself")
             << QStringList{} << kLinkInsert + "VALUES (1, 2025, 3, 10, 3, 1)"
             << "ERR_PARTITA_SE_STESSA"
-            << "La partita 3 non può prelevare da se stessa";
+            << "La partita \"T\" non può prelevare da se stessa";
 
         QTest::newRow("link closing a cycle")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 3, 10, 4, 1)"}
             << kLinkInsert + "VALUES (1, 2025, 4, 11, 3, 1)"
             << "ERR_PARTITA_CICLO"
-            << "La partita 3 non può usare la partita 4, che è ottenuta a sua volta dalla "
-               "partita 3";
+            << "La partita \"T\" non può usare la partita \"U\", che è ottenuta a sua volta "
+               "dalla partita \"T\"";
         QTest::newRow("link closing a longer cycle")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 1)",
                            kLinkInsert + "VALUES (1, 2025, 3, 11, 4, 1)"}
             << kLinkInsert + "VALUES (1, 2025, 4, 12, 1, 1)"
             << "ERR_PARTITA_CICLO"
-            << "La partita 1 non può usare la partita 4, che è ottenuta a sua volta dalla "
-               "partita 1";
+            << "La partita \"A\" non può usare la partita \"U\", che è ottenuta a sua volta "
+               "dalla partita \"A\"";
         QTest::newRow("link moved to close a cycle")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 3, 10, 4, 1)",
                            kLinkInsert + "VALUES (1, 2025, 2, 11, 3, 1)"}
             << "UPDATE PARTITE_FIGLI SET C_PARTITA = 4 WHERE CODICE = 11"
             << "ERR_PARTITA_CICLO"
-            << "La partita 3 non può usare la partita 4, che è ottenuta a sua volta dalla "
-               "partita 3";
+            << "La partita \"T\" non può usare la partita \"U\", che è ottenuta a sua volta "
+               "dalla partita \"T\"";
 
         const QString notSource = "ERR_ORIGINE_NON_VALIDA";
         const QString notSourceText =
-            "La partita 20 è una vendita o uno scarto e non può essere l'origine di altre partite";
+            "La " + noCode +
+            " è una vendita o uno scarto e non può essere l'origine di altre "
+            "partite";
         QTest::newRow("scrap drawn from a sale")
             << QStringList{kRowInsert + "VALUES (1, 2025, 20, '04', 10, 1)"}
             << kRowInsert + "VALUES (1, 2025, 21, '05', 1, 20)" << notSource << notSourceText;
@@ -409,13 +454,13 @@ private slots:
         QTest::newRow("lot used by a link turned into a sale")
             << QStringList{kLinkInsert + "VALUES (1, 2025, 1, 10, 3, 30)"}
             << "UPDATE PARTITE SET OPERAZIONE = '04', C_PADRE = 2 WHERE CODICE = 1" << used
-            << "La partita 1 è già usata da altre partite e non può diventare una vendita o uno "
-               "scarto";
+            << "La partita \"A\" è già usata da altre partite e non può diventare una vendita o "
+               "uno scarto";
         QTest::newRow("lot used by a sale turned into a scrap")
             << QStringList{kRowInsert + "VALUES (1, 2025, 20, '04', 10, 2)"}
             << "UPDATE PARTITE SET OPERAZIONE = '05', C_PADRE = 1 WHERE CODICE = 2" << used
-            << "La partita 2 è già usata da altre partite e non può diventare una vendita o uno "
-               "scarto";
+            << "La partita \"B\" è già usata da altre partite e non può diventare una vendita o "
+               "uno scarto";
     }
     void refusals() {
         QFETCH(QStringList, setup);

@@ -243,13 +243,16 @@ private slots:
                                                  "INDIRIZZO", "Comune",     "Note"};
         QTest::newRow("F") << "F"
                            << QStringList{"Sigla", "Ragione Sociale", "Comune", "Tel.1", "Note"};
-        QTest::newRow("P") << "P" << QStringList{"Data",        "Lotto",    "Descrizione",
-                                                 "Qtà Rimasta", "Auto?",    "Note",
-                                                 "Posizione",   "Scadenza", "Un.Mis."};
+        QTest::newRow("P") << "P"
+                           << QStringList{
+                                  "Data",        "Lotto",       "Operazione", "Cliente/Fornitore",
+                                  "Descrizione", "Qtà Rimasta", "Auto?",      "Note",
+                                  "Posizione",   "Scadenza",    "Un.Mis."};
         QTest::newRow("PT") << "PT"
-                            << QStringList{"Data",        "Lotto",  "Descrizione", "Quantità",
-                                           "Qtà Rimasta", "Auto?",  "Note",        "Posizione",
-                                           "Scadenza",    "Un.Mis."};
+                            << QStringList{
+                                   "Data",        "Lotto",     "Operazione",  "Cliente/Fornitore",
+                                   "Descrizione", "Quantità",  "Qtà Rimasta", "Auto?",
+                                   "Note",        "Posizione", "Scadenza",    "Un.Mis."};
         QTest::newRow("DESCR") << "DESCR" << QStringList{"Descrizione Partita"};
         QTest::newRow("POS") << "POS" << QStringList{"Posizione Partita"};
     }
@@ -427,6 +430,75 @@ private slots:
             pressEnterInGrid(w);
         });
         QCOMPARE(mapping, QStringList{"C_FORNITORE=1"});
+    }
+
+    // A lot, its sales and its scrap share the lot code and the description:
+    // each row of the lot lists shows its operation, and who the goods came
+    // from or went to, in sight when the picker opens.
+    void lotsToldApart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("mapping");
+        // "Lotto | Operazione | Cliente/Fornitore" of the rows of L-A and L-B.
+        QTest::addColumn<QStringList>("rows");
+        const QStringList stock = {"L-A | Acquisto | FRANTOIO DEL COLLE", "L-B | Raccolta | "};
+        QTest::newRow("P") << "P" << QStringList{"C_PADRE=CODICE"} << stock;
+        QTest::newRow("PC") << "PC" << QStringList{"C_PARTITA=CODICE", "TRASFORM=107"} << stock;
+        QTest::newRow("PT") << "PT" << QStringList{"CODICE=CODICE"}
+                            << stock + QStringList{"L-B | Vendita | BIANCHI MARIO",
+                                                   "L-B | Vendita | ENOTECA CENTRALE",
+                                                   "L-B | Scarto | "};
+    }
+
+    void lotsToldApart() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, mapping);
+        QFETCH(QStringList, rows);
+        Session& s = *m_session;
+        s.exec("UPDATE PARTITE SET C_FORNITORE = 1, DES_FORNITORE = 'FRANTOIO DEL COLLE' "
+               "WHERE C_AZIENDA = 1 AND ANNO = 2024 AND CODICE = 101");
+        const QString out = "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, DATA, "
+                            "LOTTO, DESCRIZIONE, QUANTITA, C_PADRE, C_CLIENTE, DES_CLIENTE) "
+                            "VALUES (1, 2024, %1, '%2', '2024-02-%1', 'L-B', 'BETA', 1, 108, %3, "
+                            "'%4')";
+        s.exec(out.arg(11).arg("04").arg(5).arg("BIANCHI MARIO"));
+        s.exec(out.arg(12).arg("04").arg(1).arg("ENOTECA CENTRALE"));
+        s.exec(out.arg(13).arg("05").arg(0).arg("NESSUNO"));
+        // The year as the other tests know it, whatever happens here.
+        struct Restore {
+            Session& s;
+            ~Restore() {
+                s.exec("DELETE FROM PARTITE WHERE C_AZIENDA = 1 AND ANNO = 2024 AND CODICE IN "
+                       "(11, 12, 13)");
+                s.exec("UPDATE PARTITE SET C_FORNITORE = 0, DES_FORNITORE = 'NESSUNO' "
+                       "WHERE C_AZIENDA = 1 AND ANNO = 2024 AND CODICE = 101");
+            }
+        } restore{s};
+
+        QStringList seen;
+        zoom(kind, mapping, [&](TfrmZoom* w) {
+            QAbstractItemModel* model = w->Griglia->model();
+            const auto section = [&](const QString& heading) {
+                for (int c = 0; c < model->columnCount(); ++c)
+                    if (model->headerData(c, Qt::Horizontal).toString() == heading)
+                        return c;
+                return -1;
+            };
+            const int lotto = section("Lotto");
+            const int operation = section("Operazione");
+            const int party = section("Cliente/Fornitore");
+            QVERIFY(operation >= 0 && party >= 0);
+            w->Ds->dataset()->fetchAll();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const auto cell = [&](int c) { return model->index(r, c).data().toString(); };
+                if (cell(lotto) == "L-A" || cell(lotto) == "L-B")
+                    seen << cell(lotto) + " | " + cell(operation) + " | " + cell(party);
+            }
+            // Both in sight without scrolling, beside the lot code.
+            for (int c : {operation, party})
+                QVERIFY(w->Griglia->columnViewportPosition(c) + w->Griglia->columnWidth(c) <=
+                        w->Griglia->viewport()->width());
+        });
+        QCOMPARE(seen, rows);
     }
 };
 

@@ -308,9 +308,9 @@ private slots:
         typeInto(panelEdit(w, "QUANTITA"), "100");
         s.key(Qt::Key_F5);
         QCOMPARE(s.spy().shown().size(), 1);
-        QVERIFY2(x.firstMessage().startsWith("Quantità insufficiente nella partita"),
-                 qPrintable(x.firstMessage()));
-        QVERIFY(x.firstMessage().contains("mancano 60,00"));
+        // The oil named by its lot code, as the user knows it.
+        QCOMPARE(x.firstMessage(), "Quantità insufficiente nella partita \"" +
+                                       x.stored("LOTTO", oil).toString() + "\": mancano 60,00");
         QCOMPARE(ds->state(), State::Insert);
         QCOMPARE(x.scalar("SELECT COUNT(*) FROM PARTITE WHERE C_AZIENDA = :A AND ANNO = :Y AND "
                           "C_PADRE = :C",
@@ -337,6 +337,16 @@ private slots:
         QTest::newRow("code cancelled, then kept")
             << QStringList{"press", "cancel", "press", "save"} << 1;
         QTest::newRow("two lots, two codes") << QStringList{"press", "save", "press", "save"} << 2;
+        // A saved lot given a generated code takes it as a new lot would:
+        // the next new lot gets the next code.
+        QTest::newRow("saved lot given a code, then a new lot")
+            << QStringList{"save", "edit", "press", "save", "press", "save"} << 2;
+        QTest::newRow("saved lot: code overwritten by hand")
+            << QStringList{"save", "edit", "press", "type", "save"} << 0;
+        QTest::newRow("saved lot: edit cancelled")
+            << QStringList{"save", "edit", "press", "cancel"} << 0;
+        QTest::newRow("saved lot: code kept, edited again")
+            << QStringList{"save", "edit", "press", "save", "edit", "save"} << 1;
     }
     void barcodeCounter() {
         QFETCH(QStringList, steps);
@@ -350,7 +360,7 @@ private slots:
         QStringList codes;
         bool typing = false;
         for (const QString& step : steps) {
-            if (!typing && step != "sale") {
+            if (!typing && step != "sale" && step != "edit") {
                 x.newLot(Raccolta);
                 typeInto(panelEdit(w, "QUANTITA"), "50");
                 typing = true;
@@ -358,6 +368,12 @@ private slots:
             if (step == "press") {
                 QTest::mouseClick(w->btnCodBarreRaccolta, Qt::LeftButton);
                 codes.append(ds->value("LOTTO").toString());
+            } else if (step == "edit") {
+                w->Griglia->setFocus();
+                s.key(Qt::Key_F2);
+                QCOMPARE(ds->state(), State::Edit);
+                typeInto(panelEdit(w, "QUANTITA"), "60");
+                typing = true;
             } else if (step == "type") {
                 typeInto(panelEdit(w, "LOTTO"), "A MANO 1");
             } else if (step == "cancel") {
@@ -416,6 +432,35 @@ private slots:
         QCOMPARE(s.spy().shown().size(), 1);
         QCOMPARE(ds->state(), State::Browse);
         QCOMPARE(x.barcodeCounter(), counter + 1);
+    }
+
+    // A code offered here and left unused, then taken by another user's
+    // lot: editing that lot here leaves its code and the counter alone.
+    void editingALotHoldingACodeOfferedHere() {
+        Session s;
+        Season x(s);
+        TfrmPartite* w = x.w;
+        QVERIFY(w);
+        data::Dataset* ds = w->Partite;
+        x.newLot(Raccolta);
+        QTest::mouseClick(w->btnCodBarreRaccolta, Qt::LeftButton);
+        const QString offered = ds->value("LOTTO").toString();
+        s.key(Qt::Key_F6);
+        s.exec("INSERT INTO PARTITE (C_AZIENDA, ANNO, OPERAZIONE, LOTTO, QUANTITA) "
+               "VALUES (:A, :Y, '02', :L, 40)",
+               x.year + Params{{"L", offered}});
+        s.exec("EXECUTE PROCEDURE AGGIORNA_CB_LOTTI (:A)", {x.year.first()});
+        const qint64 counter = x.barcodeCounter();
+        QVERIFY(ds->refresh());
+        QVERIFY(ds->locate("LOTTO", {offered}));
+        w->Griglia->setFocus();
+        s.key(Qt::Key_F2);
+        QCOMPARE(ds->state(), State::Edit);
+        typeInto(panelEdit(w, "QUANTITA"), "45");
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(x.firstMessage()));
+        QCOMPARE(ds->state(), State::Browse);
+        QCOMPARE(x.barcodeCounter(), counter);
     }
 
     // The registry pickers: a choice copied into the lot, no choice empties
@@ -623,6 +668,16 @@ private slots:
         QCOMPARE(s.spy().shown().size(), 1);
         QVERIFY2(x.firstMessage().startsWith("Una vendita o uno scarto deve indicare"),
                  qPrintable(x.firstMessage()));
+        QCOMPARE(ds->state(), State::Insert);
+        s.key(Qt::Key_F6);
+        s.spy().clear();
+
+        // A purchase of a negative quantity: refused as such, the field named.
+        x.newLot(Acquisto);
+        typeInto(panelEdit(w, "LOTTO"), "Q3B");
+        typeInto(panelEdit(w, "QUANTITA"), "-1");
+        s.key(Qt::Key_F5);
+        QCOMPARE(s.spy().texts(), QStringList{"La \"Quantità iniziale\" non può essere negativa"});
         QCOMPARE(ds->state(), State::Insert);
         s.key(Qt::Key_F6);
         s.spy().clear();

@@ -414,48 +414,48 @@ private slots:
         QTest::addColumn<QString>("lot");
         QTest::newRow("new sale") << "INSERT INTO PARTITE (C_AZIENDA, ANNO, OPERAZIONE, QUANTITA, "
                                      "C_PADRE) VALUES (1, 2025, '04', 1, 20)"
-                                  << "La partita 20 (lotto PA-20) è bloccata";
+                                  << "La partita \"PA-20\" è bloccata";
         QTest::newRow("new scrap") << "INSERT INTO PARTITE (C_AZIENDA, ANNO, OPERAZIONE, "
                                       "QUANTITA, C_PADRE) VALUES (1, 2025, '05', 1, 30)"
-                                   << "La partita 30 (lotto CO-30) è bloccata";
+                                   << "La partita \"CO-30\" è bloccata";
         QTest::newRow("new link") << "INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, "
                                      "C_FIGLIO, QUANTITA) VALUES (1, 2025, 21, 12, 1)"
-                                  << "La partita 21 (lotto OI-21) è bloccata";
+                                  << "La partita \"OI-21\" è bloccata";
         QTest::newRow("sale raised") << "UPDATE PARTITE SET QUANTITA = 13 WHERE CODICE = 40"
-                                     << "La partita 20 (lotto PA-20) è bloccata";
+                                     << "La partita \"PA-20\" è bloccata";
         QTest::newRow("sale moved to a blocked lot")
             << "UPDATE PARTITE SET C_PADRE = 30 WHERE CODICE = 44"
-            << "La partita 30 (lotto CO-30) è bloccata";
+            << "La partita \"CO-30\" è bloccata";
         QTest::newRow("purchase turned into a sale")
             << "UPDATE PARTITE SET OPERAZIONE = '04', C_PADRE = 21 WHERE CODICE = 12"
-            << "La partita 21 (lotto OI-21) è bloccata";
+            << "La partita \"OI-21\" è bloccata";
         QTest::newRow("link raised")
             << "UPDATE PARTITE_FIGLI SET QUANTITA = 25 WHERE C_PARTITA = 20 AND C_FIGLIO = 30"
-            << "La partita 20 (lotto PA-20) è bloccata";
+            << "La partita \"PA-20\" è bloccata";
         QTest::newRow("link moved to a blocked lot")
             << "UPDATE PARTITE_FIGLI SET C_PARTITA = 21 WHERE C_PARTITA = 11"
-            << "La partita 21 (lotto OI-21) è bloccata";
+            << "La partita \"OI-21\" è bloccata";
         // What a blocked lot gave is what the recall names: it stays.
         const QString kept = "è bloccata per un richiamo: le vendite, gli scarti e gli utilizzi "
                              "che ne prelevano non si possono cambiare né cancellare";
         QTest::newRow("sale lowered") << "UPDATE PARTITE SET QUANTITA = 11 WHERE CODICE = 40"
-                                      << "La partita 20 (lotto PA-20) " + kept;
+                                      << "La partita \"PA-20\" " + kept;
         QTest::newRow("sale given to another customer")
             << "UPDATE PARTITE SET C_CLIENTE = 2 WHERE CODICE = 40"
-            << "La partita 20 (lotto PA-20) " + kept;
+            << "La partita \"PA-20\" " + kept;
         QTest::newRow("sale moved off a blocked lot")
             << "UPDATE PARTITE SET C_PADRE = 12 WHERE CODICE = 40"
-            << "La partita 20 (lotto PA-20) " + kept;
+            << "La partita \"PA-20\" " + kept;
         QTest::newRow("sale deleted") << "DELETE FROM PARTITE WHERE CODICE = 43"
-                                      << "La partita 30 (lotto CO-30) " + kept;
+                                      << "La partita \"CO-30\" " + kept;
         QTest::newRow("link lowered")
             << "UPDATE PARTITE_FIGLI SET QUANTITA = 20 WHERE C_PARTITA = 20"
-            << "La partita 20 (lotto PA-20) " + kept;
+            << "La partita \"PA-20\" " + kept;
         QTest::newRow("link deleted") << "DELETE FROM PARTITE_FIGLI WHERE C_PARTITA = 20"
-                                      << "La partita 20 (lotto PA-20) " + kept;
+                                      << "La partita \"PA-20\" " + kept;
         QTest::newRow("blocked lot deleted")
             << "DELETE FROM PARTITE WHERE CODICE = 20"
-            << "La partita 20 (lotto PA-20) è bloccata per un richiamo e non si può cancellare";
+            << "La partita \"PA-20\" è bloccata per un richiamo e non si può cancellare";
     }
     void blockedLotRefusesToGive() {
         QFETCH(QString, sql);

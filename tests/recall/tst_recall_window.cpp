@@ -441,8 +441,8 @@ private slots:
     }
 
     // Blocking from the window marks the lot and the stock made from it, and
-    // says how many; unblocking takes the mark off the chosen lot alone.
-    // Answering no changes nothing.
+    // says how many; unblocking takes every one of those marks off again, in
+    // one confirmed step. Answering no changes nothing.
     void blockAndUnblock_data() {
         QTest::addColumn<bool>("yes");
         QTest::newRow("confirmed") << true;
@@ -483,13 +483,71 @@ private slots:
         m_session->spy().clear();
         m_session->spy().queueAnswer(controls::MessageResult::Yes);
         QTest::mouseClick(w->btnSblocca, Qt::LeftButton);
-        QVERIFY(m_session->spy().texts().value(0).startsWith(
-            QStringLiteral("Sbloccare la partita OL-10?")));
-        QCOMPARE(blocked(10), QStringLiteral("N"));
-        for (int code : {20, 21, 30})
-            QCOMPARE(blocked(code), QStringLiteral("S"));
+        texts = m_session->spy().texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("Sbloccare la partita OL-10 e le 3 partite "
+                                                    "ottenute da essa che lo stesso blocco aveva "
+                                                    "raggiunto (")),
+                 qPrintable(texts[0]));
+        for (const char* lot : {"PA-20", "OI-21", "CO-30"})
+            QVERIFY2(texts[0].contains(QLatin1String(lot)), lot);
+        QVERIFY(!texts[0].contains(QStringLiteral("Resta")));
+        QCOMPARE(texts[1], QStringLiteral("Sono state sbloccate 4 partite"));
+        for (int code : {10, 20, 21, 30})
+            QCOMPARE(blocked(code), QStringLiteral("N"));
         QVERIFY(!w->btnSblocca->isEnabled());
         QCOMPARE(w->lblStato->text(), QStringLiteral("non bloccata"));
+        for (int i = 0; i < w->lvGiacenze->topLevelItemCount(); ++i)
+            QCOMPARE(w->lvGiacenze->topLevelItem(i)->text(gBloccata), QStringLiteral("No"));
+    }
+
+    // A lot made from two blocked lots stays blocked while either recall
+    // holds it: unblocking the olives frees the oil made from them alone,
+    // the paste and the dressing hold the salt, blocked as well. A lot whose
+    // own mark went before (taken off alone) still offers to free what the
+    // block reached below it.
+    void unblockKeepsWhatAnotherBlockHolds() {
+        TfrmRichiamo* w = m_window;
+        QCOMPARE(recall::bloccaPartite(m_session->master().Conn, 1, 2024, 10), 4);
+        QCOMPARE(recall::bloccaPartite(m_session->master().Conn, 1, 2024, 11), 1);
+        pick(w, 10);
+        m_session->spy().clear();
+        m_session->spy().queueAnswer(controls::MessageResult::Yes);
+        QTest::mouseClick(w->btnSblocca, Qt::LeftButton);
+        QStringList texts = m_session->spy().texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("Sbloccare la partita OL-10 e la partita "
+                                                    "ottenuta da essa che lo stesso blocco aveva "
+                                                    "raggiunto (OI-21)?")),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(QStringLiteral("Restano bloccate PA-20 e CO-30: ottenute "
+                                                  "anche da SA-11, ancora bloccata per un altro "
+                                                  "richiamo.")),
+                 qPrintable(texts[0]));
+        QCOMPARE(texts[1], QStringLiteral("Sono state sbloccate 2 partite"));
+        for (int code : {10, 21})
+            QCOMPARE(blocked(code), QStringLiteral("N"));
+        for (int code : {11, 20, 30})
+            QCOMPARE(blocked(code), QStringLiteral("S"));
+        // What the salt's block reached is still there to free.
+        QVERIFY(w->btnSblocca->isEnabled());
+
+        m_session->exec("UPDATE PARTITE SET BLOCCATA = 'N' WHERE ANNO = 2024 AND CODICE IN "
+                        "(11, 20)");
+        pick(w, 20);
+        QCOMPARE(w->lblStato->text(), QStringLiteral("non bloccata"));
+        QVERIFY(w->btnSblocca->isEnabled());
+        m_session->spy().clear();
+        m_session->spy().queueAnswer(controls::MessageResult::Yes);
+        QTest::mouseClick(w->btnSblocca, Qt::LeftButton);
+        texts = m_session->spy().texts();
+        QVERIFY2(texts.value(0).startsWith(QStringLiteral("Sbloccare la partita PA-20 e la "
+                                                          "partita ottenuta da essa che lo stesso "
+                                                          "blocco aveva raggiunto (CO-30)?")),
+                 qPrintable(texts.value(0)));
+        QCOMPARE(texts.value(1), QStringLiteral("È stata sbloccata 1 partita"));
+        QCOMPARE(blocked(30), QStringLiteral("N"));
+        QVERIFY(!w->btnSblocca->isEnabled());
     }
 
     // A blocked lot with a long description, in the narrowest window: the

@@ -126,6 +126,16 @@ QStringList metadata(db::Connection& conn) {
                     " FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F "
                     "ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
                     "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0");
+    m << rowsOf(tr, "function",
+                "SELECT TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS "
+                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    m << rowsOf(tr, "argument",
+                "SELECT TRIM(A.RDB$FUNCTION_NAME), A.RDB$ARGUMENT_POSITION, "
+                "TRIM(A.RDB$ARGUMENT_NAME), TRIM(A.RDB$RELATION_NAME), TRIM(A.RDB$FIELD_NAME), " +
+                    fieldType +
+                    " FROM RDB$FUNCTION_ARGUMENTS A JOIN RDB$FIELDS F "
+                    "ON F.RDB$FIELD_NAME = A.RDB$FIELD_SOURCE "
+                    "WHERE COALESCE(A.RDB$SYSTEM_FLAG, 0) = 0");
     m << rowsOf(tr, "trigger",
                 "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
                 "RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
@@ -324,6 +334,8 @@ private slots:
                     .contains(QStringLiteral("deve essere maggiore di zero")));
         QVERIFY(failureOf(c, sale, {{"OP", "01"}, {"Q", 10}, {"P", 5}})
                     .contains(QStringLiteral("Solo una vendita o uno scarto")));
+        QVERIFY(failureOf(c, sale, {{"OP", "01"}, {"Q", -1}, {"P", QVariant()}})
+                    .contains(QStringLiteral("La \"Quantità iniziale\" non può essere negativa")));
         QVERIFY(failureOf(c, "INSERT INTO PARTITE_FIGLI (C_AZIENDA, ANNO, C_PARTITA, C_FIGLIO, "
                              "QUANTITA) VALUES (1, 2025, 4, 5, 0)")
                     .contains(QStringLiteral("deve essere maggiore di zero")));
