@@ -1,8 +1,10 @@
 #include "About.h"
 
 #include "Icons.h"
+#include "Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -56,6 +58,22 @@ TfrmAbout::TfrmAbout()
     lblProg->setStyleSheet(QStringLiteral("color: #800000;"));
     layout->addWidget(lblProg);
     layout->addStretch(1);
+
+    // Where the archive and the settings are: after a move to the user's
+    // data folder, the first thing someone asks.
+    auto* lblDati = new QLabel(
+        QStringLiteral("Versione %1 - dati in:\n%2")
+            .arg(QStringLiteral(QUARZOLA_VERSION), QDir::toNativeSeparators(programFolder())),
+        this);
+    lblDati->setObjectName(QStringLiteral("lblDati"));
+    QFont small = f;
+    small.setPixelSize(11);
+    small.setBold(false);
+    lblDati->setFont(small);
+    lblDati->setAlignment(Qt::AlignCenter);
+    lblDati->setWordWrap(true);
+    layout->addWidget(lblDati);
+    layout->addSpacing(12);
 
     const QPixmap pictures[] = {icons::crystal(), icons::crate(), icons::chain(), icons::barcode()};
     const QPoint places[] = {{80, 33}, {290, 33}, {48, 153}, {322, 153}};
