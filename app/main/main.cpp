@@ -2,6 +2,8 @@
 
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/DataFolder.h"
+#include "app/FirstStart.h"
 #include "app/Master.h"
 #include "app/SelezioneAziendaAnno.h"
 #include "app/Startup.h"
@@ -13,7 +15,9 @@
 #include "traceability/Traceability.h"
 
 int main(int argc, char* argv[]) {
-    db::configureEngine(db::executableFolder());
+    // Where the archive and the settings are, and the engine's settings and
+    // locks with them, before anything touches the client library.
+    app::prepareEngine();
     app::linkEngineModules(qEnvironmentVariable("FIREBIRD"));
 
     // The decimal comma holds for the whole run, whatever the regional
@@ -46,6 +50,12 @@ int main(int argc, char* argv[]) {
     // still up.
     QObject::connect(app::frmMaster, &app::TfrmMaster::closed, &application, &QApplication::quit,
                      Qt::QueuedConnection);
+    // With no archive where the program looks, the user makes one or picks
+    // one before the main window opens on it.
+    if (app::firstStartNeeded()) {
+        delete app::frmAbout; // it would stand over the questions
+        app::offerFirstStart();
+    }
     app::frmMaster->show();
     // Not every desktop keeps "on top" windows there by itself.
     if (app::frmAbout)
