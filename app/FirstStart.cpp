@@ -3,6 +3,7 @@
 #include "DataFolder.h"
 #include "FirstStartDialogs.h"
 #include "Settings.h"
+#include "Signals.h"
 
 #include "controls/MessageBox.h"
 #include "db/Database.h"
@@ -300,6 +301,8 @@ bool offerFirstStart(QWidget* parent) {
             break;
         }
         }
+        // The client library took SIGTERM and SIGINT at its first attach.
+        installTerminationHandler();
         if (failure.isEmpty())
             return true;
         controls::messageBox(failure, controls::MessageIcon::Error, controls::MessageButtons::Ok,
