@@ -27,6 +27,9 @@ int main(int argc, char* argv[]) {
     // A failure in any event handler is reported, and the program goes on.
     app::Application application(argc, argv);
     QApplication::setApplicationName(app::applicationTitle());
+    // The desktop entry the package installs: its name and icon for the
+    // window on desktops that match them by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quarzola"));
     app::installQtTranslations(application);
 
     // The splash stays on top while the rest starts, and closes itself.
