@@ -49,8 +49,8 @@ FirstStartHooks setFirstStartHooks(FirstStartHooks hooks);
 // Whether the program looks for its archive on this machine and finds none.
 bool firstStartNeeded();
 
-// Offers the first start when it is needed. True when there is now an
-// archive where the program looks.
+// Offers the first start when it is needed. True when the user has just
+// made or chosen an archive (false when it was not needed, or given up).
 bool offerFirstStart(QWidget* parent = nullptr);
 
 // The steps behind the choices, each leaving nothing behind when it fails.
