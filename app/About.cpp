@@ -1,8 +1,10 @@
 #include "About.h"
 
 #include "workspace/Icons.h"
+#include "workspace/Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -57,7 +59,24 @@ TfrmAbout::TfrmAbout()
     layout->addWidget(lblProg);
     layout->addStretch(1);
 
-    const QPixmap pictures[] = {workspace::icons::crystal(), workspace::icons::crate(), workspace::icons::chain(), workspace::icons::barcode()};
+    // Where the archive and the settings are: after a move to the user's
+    // data folder, the first thing someone asks.
+    auto* lblDati = new QLabel(
+        QStringLiteral("Versione %1 - dati in:\n%2")
+            .arg(QStringLiteral(QUARZOLA_VERSION), QDir::toNativeSeparators(workspace::programFolder())),
+        this);
+    lblDati->setObjectName(QStringLiteral("lblDati"));
+    QFont small = f;
+    small.setPixelSize(11);
+    small.setBold(false);
+    lblDati->setFont(small);
+    lblDati->setAlignment(Qt::AlignCenter);
+    lblDati->setWordWrap(true);
+    layout->addWidget(lblDati);
+    layout->addSpacing(12);
+
+    const QPixmap pictures[] = {workspace::icons::crystal(), workspace::icons::crate(),
+                                workspace::icons::chain(), workspace::icons::barcode()};
     const QPoint places[] = {{80, 33}, {290, 33}, {48, 153}, {322, 153}};
     for (int i = 0; i < 4; ++i) {
         auto* image = new QLabel(this);

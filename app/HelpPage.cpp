@@ -1,5 +1,9 @@
 #include "HelpPage.h"
 
+#include "workspace/Settings.h"
+
+#include <QDir>
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -67,17 +71,23 @@ La scelta viene ricordata alla chiusura del programma.</p>
 <h3>Menu</h3>
 <ul>
 <li><b>Strumenti</b>: Selezione Azienda / Anno, Crea copia di sicurezza,
-Ripristina copia di sicurezza (le copie stanno nella cartella BAK del programma).</li>
+Ripristina copia di sicurezza (le copie stanno nella cartella BAK dei dati).</li>
 <li><b>Finestre</b>: Sistema, In cascata, Sistema icone, Chiudi tutte.</li>
 <li><b>?</b>: Aiuto (questa pagina), Informazioni.</li>
 </ul>
 
 <h3>File</h3>
-<p>Nella cartella del programma: l'archivio <i>Archivio.GDB</i>, le impostazioni
-<i>Opzioni.INI</i> e la disposizione delle colonne degli elenchi (file <i>.grd</i>).
-Nella sezione [CONNESSIONE] di Opzioni.INI la chiave SERVER indica un server
+<p>Nella cartella dei dati, <b>%1</b>: l'archivio <i>Archivio.GDB</i>, le impostazioni
+<i>Opzioni.INI</i>, le copie di sicurezza (cartella <i>BAK</i>) e la disposizione
+delle colonne degli elenchi (file <i>.grd</i>). È la cartella del programma quando
+vi si può scrivere e contiene già un archivio; altrimenti è la cartella dei dati
+dell'utente. Per portare l'archivio su un altro computer: chiudere Quarzola,
+copiare Archivio.GDB e, al primo avvio sull'altro computer, scegliere
+<i>Scegli un archivio esistente</i>.</p>
+<p>Nella sezione [CONNESSIONE] di Opzioni.INI la chiave SERVER indica un server
 Firebird in rete; vuota, l'archivio si apre su questo computer.</p>
-)");
+)")
+        .arg(QDir::toNativeSeparators(workspace::programFolder()).toHtmlEscaped());
 }
 
 } // namespace app

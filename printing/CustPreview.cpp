@@ -1,5 +1,6 @@
 #include "CustPreview.h"
 
+#include "workspace/Settings.h"
 #include "controls/MessageBox.h"
 #include "report/PageProducer.h"
 #include "report/Preview.h"
@@ -127,7 +128,7 @@ TCustPreview::FileAsker TCustPreview::setFileAsker(FileAsker asker) {
 TCustPreview::TCustPreview(report::PageProducer* producer, QWidget* parent)
     : QDialog(parent), m_producer(producer),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)),
-      m_folder(QCoreApplication::applicationDirPath()) {
+      m_folder(workspace::programFolder()) {
     setWindowTitle(QStringLiteral("Anteprima di stampa"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);

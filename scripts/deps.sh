@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only when some are missing.
+# dpkg-dev (dpkg-shlibdeps), file and lintian make and check the package.
 set -euo pipefail
 packages=(
   cmake g++ libgtest-dev libbenchmark-dev
@@ -7,6 +8,7 @@ packages=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libzint-dev fonts-liberation
   xvfb xauth xdotool imagemagick
+  dpkg-dev file lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
-#include <QCoreApplication>
+#include "DataFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,11 +10,6 @@
 namespace workspace {
 
 namespace {
-
-QString& folderOverride() {
-    static QString folder;
-    return folder;
-}
 
 QString decode(const QByteArray& bytes) {
     return QString::fromUtf8(bytes).trimmed();
@@ -49,9 +45,7 @@ bool isKeyLine(const QByteArray& line, const QString& key) {
 } // namespace
 
 QString programFolder() {
-    if (!folderOverride().isEmpty())
-        return folderOverride();
-    return QCoreApplication::applicationDirPath();
+    return dataFolder();
 }
 
 QString programFile(const QString& name) {
@@ -59,7 +53,7 @@ QString programFile(const QString& name) {
 }
 
 void setProgramFolder(const QString& folder) {
-    folderOverride() = QDir::cleanPath(folder);
+    setDataFolder(folder);
 }
 
 IniFile::IniFile(const QString& path) : m_path(path) {

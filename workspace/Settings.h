@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's folder and its settings file, Opzioni.INI.
+// The folder of the program's files and its settings file, Opzioni.INI.
 //
 // The settings file is a Windows profile file: "[SECTION]" lines and
 // "KEY=value" lines, names compared without regard to case. It is read
@@ -14,13 +14,13 @@
 
 namespace workspace {
 
-// The folder of the executable, with no trailing separator, unless a test has
-// pointed it elsewhere.
+// The folder of the program's files, with no trailing separator: the one
+// dataFolder() decides (DataFolder.h), or the one a test has pointed it at.
 QString programFolder();
-// A path in the program's folder.
+// A path in the folder of the program's files.
 QString programFile(const QString& name);
-// Points the program's folder elsewhere (tests); an empty text restores the
-// executable's folder.
+// Points the folder of the program's files elsewhere (tests, setDataFolder());
+// an empty text has it decided again.
 void setProgramFolder(const QString& folder);
 
 class IniFile {

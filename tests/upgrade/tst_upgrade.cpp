@@ -10,6 +10,7 @@
 #include "TestDatabase.h"
 
 #include "controls/MessageBox.h"
+#include "upgrade/NewArchive.h"
 #include "upgrade/SchemaUpgrade.h"
 #include "workspace/ArchiveSession.h"
 #include "workspace/Settings.h"
@@ -166,6 +167,19 @@ QStringList contents(db::Connection& conn) {
     return out;
 }
 
+// Where each generator of the program stands.
+QStringList generatorValues(db::Connection& conn) {
+    db::Transaction tr(conn, db::TransactionOptions{false, true});
+    QStringList out;
+    for (const db::Row& g : db::queryAll(tr, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
+        out << rowsOf(
+            tr, g.value(0).toString(),
+            QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g.value(0).toString()));
+    tr.commit();
+    return out;
+}
+
 int recordedVersion(db::Connection& conn) {
     db::Transaction tr(conn, db::TransactionOptions{false, true});
     const auto rows = db::queryAll(tr, "SELECT VERSIONE FROM VERSIONE_SCHEMA");
@@ -281,6 +295,61 @@ private slots:
         for (int i = 0; i < steps.size(); ++i)
             QCOMPARE(steps[i].version, i + 2); // the first release is version 1
         QCOMPARE(steps.last().version, upgrade::currentVersion());
+    }
+
+    // The program reads the two scripts as isql does.
+    void scriptStatements_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("SET TERM changes the terminator")
+            << "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN X = 1; END^\nSET TERM ; ^\n"
+               "SELECT 1 FROM T;"
+            << QStringList{"CREATE PROCEDURE P AS BEGIN X = 1; END", "SELECT 1 FROM T"};
+        QTest::newRow("terminators in texts, names and comments")
+            << "INSERT INTO T VALUES ('a;b', 'it''s;');\nCREATE TABLE \"X;Y\" (A INTEGER); "
+               "/* c; */ -- d;\nSELECT 2 FROM T;"
+            << QStringList{"INSERT INTO T VALUES ('a;b', 'it''s;')",
+                           "CREATE TABLE \"X;Y\" (A INTEGER)", "SELECT 2 FROM T"};
+        QTest::newRow("a body's text holding the terminator")
+            << "SET TERM ^ ;\nCREATE TRIGGER X AS BEGIN Y = '^'; END^"
+            << QStringList{"CREATE TRIGGER X AS BEGIN Y = '^'; END"};
+        QTest::newRow("isql's own commands are not statements")
+            << "SET SQL DIALECT 3;\nSET NAMES UTF8;\nINSERT INTO T VALUES (1);\nCOMMIT;\n"
+               "SET GENERATOR G TO 5;\ncommit work;"
+            << QStringList{"INSERT INTO T VALUES (1)", "SET GENERATOR G TO 5"};
+        QTest::newRow("comments before the verb, a last statement without terminator")
+            << "/* heading; */\n-- note;\nCREATE TABLE T (A INTEGER);\n/* a */ SELECT 3 FROM T"
+            << QStringList{"CREATE TABLE T (A INTEGER)", "SELECT 3 FROM T"};
+    }
+    void scriptStatements() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, statements);
+        QCOMPARE(upgrade::scriptStatements(script), statements);
+    }
+
+    // A new archive made by the program through the engine, from what it
+    // carries, is the one isql makes from the files: same objects, rows and
+    // generators, at today's version.
+    void theProgramMakesTheArchiveIsqlMakes_data() {
+        QTest::addColumn<bool>("withDemo");
+        QTest::newRow("empty") << false;
+        QTest::newRow("demo") << true;
+    }
+    void theProgramMakesTheArchiveIsqlMakes() {
+        QFETCH(bool, withDemo);
+        QTemporaryDir dir;
+        db::ConnectParams p;
+        p.database = dir.filePath(QStringLiteral("Archivio.GDB"));
+        p.password = QStringLiteral("masterkey");
+        db::Connection made;
+        upgrade::createArchive(made, p, withDemo);
+        testdb::TempDatabase byIsql(true, withDemo);
+        db::Connection reference;
+        reference.open(byIsql.params());
+        QCOMPARE(metadata(made), metadata(reference));
+        QCOMPARE(contents(made), contents(reference));
+        QCOMPARE(generatorValues(made), generatorValues(reference));
+        QCOMPARE(recordedVersion(made), upgrade::currentVersion());
     }
 
     void eachReleaseBecomesANewArchive_data() {
