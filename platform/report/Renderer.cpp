@@ -1,10 +1,10 @@
 #include "Renderer.h"
 
 #include "Barcode.h"
+#include "data/Dates.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
@@ -135,7 +135,7 @@ struct Renderer::Private {
             break;
         }
         case ControlKind::DateTime:
-            text = QLocale::system().toString(started, QLocale::ShortFormat);
+            text = data::formatDateTime(started);
             break;
         case ControlKind::PageNumber:
             text = QString::number(pageNumber);
