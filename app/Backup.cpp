@@ -3,6 +3,7 @@
 #include "Master.h"
 #include "Settings.h"
 
+#include "controls/FileDialogs.h"
 #include "controls/MessageBox.h"
 #include "db/Database.h"
 
@@ -41,6 +42,7 @@ BackupToolObserver& toolObserver() {
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter) {
     QFileDialog dialog(parent, title, folder, filter);
+    controls::useProgramDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("GBK"));

@@ -3,6 +3,7 @@
 #include "StampaRichiamo.h"
 
 #include "app/Master.h"
+#include "controls/FileDialogs.h"
 #include "controls/MessageBox.h"
 #include "data/Format.h"
 #include "lookups/Zoom.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -604,11 +603,11 @@ void TfrmRichiamo::StampaClick() {
 void TfrmRichiamo::EsportaCsvClick() {
     if (!m_result.found)
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder).filePath(nomeFileCsv(m_result.downstream.front().lot));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Esporta i clienti da contattare"), suggested,
-        QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
+    const QString suggested =
+        QDir(controls::documentsFolder()).filePath(nomeFileCsv(m_result.downstream.front().lot));
+    const QString path =
+        controls::askFileToSave(this, QStringLiteral("Esporta i clienti da contattare"), suggested,
+                                {{QStringLiteral("File CSV"), QStringLiteral("csv")}});
     activateWindow();
     if (path.isEmpty())
         return;

@@ -32,7 +32,7 @@ QString csvField(const QString& text) {
 }
 
 QString csvDate(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return data::formatDate(d);
 }
 
 QString documento(const QString& number, const QDate& date) {

@@ -7,6 +7,7 @@ packages=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libzint-dev fonts-liberation
   xvfb xauth xdotool imagemagick
+  poppler-utils zbar-tools
 )
 missing=()
 for p in "${packages[@]}"; do
