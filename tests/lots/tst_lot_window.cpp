@@ -545,6 +545,24 @@ private slots:
         QCOMPARE(w->Partite->state(), State::Browse);
         QVERIFY(!w->PageControl1->isTabVisible(page));
     }
+
+    // At the window's first size every field of the multiple-search page
+    // is wide enough to read what is typed in it.
+    void searchPageFieldsReadable() {
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(660, 480));
+        s.key(Qt::Key_F8);
+        clickTab(w->PageControl1, w->tsRicerca);
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsRicerca);
+        const auto fields = w->tsRicerca->findChildren<controls::DbEdit*>();
+        QCOMPARE(fields.size(), 13);
+        for (const controls::DbEdit* e : fields)
+            QVERIFY2(e->width() >= 70,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(e->column()).arg(e->width())));
+        s.key(Qt::Key_F6);
+    }
 };
 
 QTEST_MAIN(TestLotWindow)
