@@ -315,10 +315,12 @@ BackupCopy copiaArchivio() {
     return copy;
 }
 
-bool creaCopiaDiSicurezza(TfrmMaster& master) {
+bool creaCopiaDiSicurezza(TfrmMaster& master, QString* written) {
     if (!askYes(kAskBackup, &master))
         return false;
     const BackupCopy copy = copiaArchivio();
+    if (written)
+        *written = copy.file;
     // Without the tool the user is told here; any other failure is the
     // menu's own message.
     if (copy.error == kNoTool)
