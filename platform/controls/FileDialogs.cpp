@@ -4,29 +4,68 @@
 #include "data/Dates.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTreeView>
 
 namespace controls {
 
 namespace {
 
-// The file list as the dialog gets it, its "Date Modified" column written by
-// the program instead of in the machine's language.
+// The file list as the dialog gets it, its dates and sizes written the
+// program's way (13/12/2026 11:44, 24,40 KiB) instead of in the machine's
+// language.
 class ProgramDates : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
+    static constexpr int kSizeColumn = 1;
     static constexpr int kModifiedColumn = 3;
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return data::formatDateTime(files->lastModified(mapToSource(index)));
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files) {
+            const QModelIndex file = mapToSource(index);
+            if (index.column() == kModifiedColumn)
+                return data::formatDateTime(files->lastModified(file));
+            if (index.column() == kSizeColumn && !files->isDir(file))
+                return QLocale(QLocale::Italian, QLocale::Italy)
+                    .formattedDataSize(files->size(file));
+        }
         return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Once the list is shown (the dialog sets its columns as it opens), the
+// size, the type and the date columns are made wide enough for their texts.
+class WholeColumns : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* files = qobject_cast<QTreeView*>(watched)) {
+                const QFontMetrics fm(files->font());
+                const QString widest[] = {QStringLiteral("9999,9 KiB"),
+                                          QStringLiteral("Sconosciuto"),
+                                          QStringLiteral("00/00/0000 00:00")};
+                QHeaderView* header = files->header();
+                for (int column = ProgramDates::kSizeColumn;
+                     column <= ProgramDates::kModifiedColumn; ++column) {
+                    const int need =
+                        fm.horizontalAdvance(widest[column - 1]) + 3 * fm.averageCharWidth();
+                    if (header->sectionSize(column) < need)
+                        header->resizeSection(column, need);
+                }
+            }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -52,6 +91,11 @@ QString withTypeExtension(const QString& path, const QList<FileType>& types, int
 void useProgramDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setProxyModel(new ProgramDates(&dialog));
+    // Room for whole names and whole dates: the dialog's own first size cuts
+    // both.
+    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 460));
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        files->installEventFilter(new WholeColumns(files));
 }
 
 QString askFileToSave(QWidget* parent, const QString& title, const QString& folder,

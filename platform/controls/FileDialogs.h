@@ -1,9 +1,10 @@
 #pragma once
 
 // The program's file dialogs: Qt's own dialog (the same on every desktop, in
-// Italian, its "Date Modified" column written dd/mm/yyyy like every other
-// date of the program, not in the machine's language), and for saving, the
-// file type chosen in the dialog decides what is written.
+// Italian, its dates written dd/mm/yyyy and its sizes with the decimal comma
+// like every other date and number of the program, not in the machine's
+// language), and for saving, the file type chosen in the dialog decides what
+// is written.
 //
 // Thread: the user-interface thread.
 

@@ -330,8 +330,9 @@ void TestPreview::savingStartsInTheDocumentsFolder() {
     QCOMPARE(folders, QStringList{QDir(home.filePath(QStringLiteral("Documents"))).absolutePath()});
 }
 
-// The files in the dialog carry their dates as every date of the program,
-// not in the machine's language ("13 Dec 2026 11:02:09" under LANG=C).
+// The files in the dialog carry their dates and sizes as every date and
+// number of the program, not in the machine's language ("13 Dec 2026
+// 11:02:09", "24.40 KiB" under LANG=C).
 void TestPreview::dialogShowsItalianDates() {
     QTemporaryDir dir;
     const QString saved = dir.filePath("elenco.QRP");
@@ -345,6 +346,7 @@ void TestPreview::dialogShowsItalianDates() {
     TCustPreview preview(&r.producer);
     preview.setFolder(dir.path());
     QString shown;
+    QString size;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -353,6 +355,7 @@ void TestPreview::dialogShowsItalianDates() {
             return;
         poll.stop();
         shown = view->model()->index(0, 3, view->rootIndex()).data().toString();
+        size = view->model()->index(0, 1, view->rootIndex()).data().toString();
         dialog->reject();
     });
     poll.start(10);
@@ -362,6 +365,8 @@ void TestPreview::dialogShowsItalianDates() {
                  .match(shown)
                  .hasMatch(),
              qPrintable(shown));
+    // Its size with the decimal comma, as every number of the program.
+    QVERIFY2(size.contains(u',') && !size.contains(u'.'), qPrintable(size));
 }
 
 // Answers every modal dialog that opens by closing it, noting what it offered.
@@ -444,6 +449,7 @@ void TestPreview::everyReportPreviewsHere() {
     installCustPreview();
     SampleListing listing(200000);
     QString shown;
+    QString size;
     QTimer poll; // answers the modal preview once it shows a page
     connect(&poll, &QTimer::timeout, this, [&] {
         auto* preview = qobject_cast<TCustPreview*>(QApplication::activeModalWidget());
