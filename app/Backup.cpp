@@ -7,6 +7,7 @@
 #include "Master.h"
 #include "workspace/Settings.h"
 
+#include "controls/FileDialogs.h"
 #include "controls/MessageBox.h"
 #include "db/Database.h"
 
@@ -57,6 +58,7 @@ const char* const kTables[] = {"AZIENDE",     "ANNI",      "CLIENTI", "FORNITORI
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter) {
     QFileDialog dialog(parent, title, folder, filter);
+    controls::useProgramDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("GBK"));
@@ -221,10 +223,12 @@ bool restoreClosedArchive(TfrmMaster& master, const QString& chosen, const QStri
 
 } // namespace
 
-bool creaCopiaDiSicurezza(TfrmMaster& master) {
+bool creaCopiaDiSicurezza(TfrmMaster& master, QString* written) {
     if (!askYes(kAskBackup, &master))
         return false;
     const BackupCopy copy = copiaArchivio();
+    if (written)
+        *written = copy.file;
     // Without the tool the user is told here; any other failure is the
     // menu's own message.
     if (copy.error == kNoTool)

@@ -32,7 +32,8 @@ BackupFileChooser setBackupFileChooser(BackupFileChooser chooser);
 // The two jobs of the main window's CopiaRipristino, with their questions
 // and messages (not the final success or failure message, which is the
 // menu's). True on success.
-bool creaCopiaDiSicurezza(TfrmMaster& master);
+// The backup gives the file it wrote in `written`, for the message.
+bool creaCopiaDiSicurezza(TfrmMaster& master, QString* written = nullptr);
 bool ripristinaCopiaDiSicurezza(TfrmMaster& master);
 
 // The file a restore is made into before it takes the archive's place.

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -572,10 +573,12 @@ void TfrmMaster::CopiaRipristinoMenu(const QString& job) {
         menuBar()->setEnabled(false);
         Outlook->setEnabled(false);
         pnlAbout->setText(QStringLiteral("ATTENDERE... OPERAZIONE IN CORSO..."));
-        const bool ok = CopiaRipristino(job);
+        QString written;
+        const bool ok = CopiaRipristino(job, &written);
         if (ok)
             controls::messageBox(
-                backup ? QStringLiteral("Copia di sicurezza effettuata correttamente")
+                backup ? QStringLiteral("Copia di sicurezza effettuata correttamente\nnel file %1")
+                             .arg(QDir::toNativeSeparators(written))
                        : QStringLiteral("Ripristino della copia di sicurezza "
                                         "effettuato correttamente"),
                 controls::MessageIcon::Information, controls::MessageButtons::Ok, this);
@@ -591,9 +594,9 @@ void TfrmMaster::CopiaRipristinoMenu(const QString& job) {
     Outlook->setEnabled(true);
 }
 
-bool TfrmMaster::CopiaRipristino(const QString& job) {
+bool TfrmMaster::CopiaRipristino(const QString& job, QString* written) {
     if (job == QLatin1String("B"))
-        return creaCopiaDiSicurezza(*this);
+        return creaCopiaDiSicurezza(*this, written);
     if (job == QLatin1String("R"))
         return ripristinaCopiaDiSicurezza(*this);
     return false;

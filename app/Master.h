@@ -111,8 +111,9 @@ public:
     bool jobBusy() const { return m_jobBusy; }
 
     // Backup ("B") or restore ("R") of the archive (Backup.h); any other
-    // letter returns false at once. True on success.
-    bool CopiaRipristino(const QString& job);
+    // letter returns false at once. True on success; a backup gives the file
+    // it wrote in `written`.
+    bool CopiaRipristino(const QString& job, QString* written = nullptr);
 
     // The menu items, named as the menu handler tells them apart.
     QAction* mnuSelezioneAziendaAnno = nullptr;

@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,7 @@ struct Kind {
     QString caption;
     QStringList columns; // the grid's designed columns
     QString stretch;
+    QString name;     // the column that names an entry, kept in sight
     QString question; // the input dialog's caption
     QString prompt;
     QString insert; // :RISPOSTA the answer, :C_AZIENDA the working company
@@ -46,6 +48,7 @@ const Kind* kindOf(const QString& kind) {
         {QStringLiteral("SIGLA=WIDTH=60"), QStringLiteral("NOMINATIVO=WIDTH=150"),
          QStringLiteral("COMUNE=WIDTH=100"), QStringLiteral("NOTEBREVI=WIDTH=100")},
         QString(),
+        QStringLiteral("NOMINATIVO"),
         QStringLiteral("Inserimento nuovo cliente"),
         QStringLiteral("Nominativo"),
         QStringLiteral("INSERT INTO CLIENTI (C_AZIENDA, ATTIVO, NOMINATIVO) VALUES (:C_AZIENDA, "
@@ -54,6 +57,7 @@ const Kind* kindOf(const QString& kind) {
         QStringLiteral(" Descrizioni Partite"),
         {QStringLiteral("DESCRIZIONE=WIDTH=100")},
         QStringLiteral("DESCRIZIONE"),
+        QString(),
         QStringLiteral("Inserimento nuova descrizione"),
         QStringLiteral("Descrizione"),
         QStringLiteral(
@@ -63,6 +67,7 @@ const Kind* kindOf(const QString& kind) {
         {QStringLiteral("SIGLA=WIDTH=60"), QStringLiteral("RAGIONESOCIALE=WIDTH=150"),
          QStringLiteral("COMUNE=WIDTH=100"), QStringLiteral("NOTEBREVI=WIDTH=100")},
         QString(),
+        QStringLiteral("RAGIONESOCIALE"),
         QStringLiteral("Inserimento nuovo fornitore"),
         QStringLiteral("Ragione Sociale"),
         QStringLiteral("INSERT INTO FORNITORI (C_AZIENDA, ATTIVO, RAGIONESOCIALE) VALUES "
@@ -71,6 +76,7 @@ const Kind* kindOf(const QString& kind) {
         QStringLiteral(" Posizioni Partite"),
         {QStringLiteral("DESCRIZIONE=WIDTH=100")},
         QStringLiteral("DESCRIZIONE"),
+        QString(),
         QStringLiteral("Inserimento nuova posizione"),
         QStringLiteral("Posizione"),
         QStringLiteral("INSERT INTO POSIZIONI (DESCRIZIONE) VALUES (:RISPOSTA)\nRETURNING CODICE")};
@@ -84,6 +90,9 @@ const Kind* kindOf(const QString& kind) {
         return &posizioni;
     return nullptr;
 }
+
+constexpr int kAnswerWidth = 440;
+constexpr int kNameMinimum = 80;
 
 // Only the plain letters: an accented one stays as typed.
 QString upperAscii(QString text) {
@@ -263,6 +272,8 @@ void TfrmArchivio::Imposta(QWidget* lotWindow, const QString& kind, const QStrin
     const Kind* shown = k ? k : kindOf(QStringLiteral("DESCR"));
     Griglia->setDesignedColumns(shown->columns);
     Griglia->setStretchColumn(shown->stretch);
+    m_name = shown->name;
+    fitNameColumn();
     // A picker folded shut reads its list when it is first opened: the lot
     // window then opens with none of the four lists to read.
     if (ds && !ds->isOpen() && isVisible())
@@ -270,6 +281,19 @@ void TfrmArchivio::Imposta(QWidget* lotWindow, const QString& kind, const QStrin
 
     if (controls::FormSlider* slider = controls::FormSlider::of(this))
         slider->updateCaption(this);
+}
+
+void TfrmArchivio::fitNameColumn() {
+    // The panel is narrow: a name running past its edge would be cut with
+    // nothing to say so. The name ends where the panel does, long ones end
+    // in "…" and show whole as the cell's tooltip; the town and the notes
+    // are a scroll away.
+    const int section = m_name.isEmpty() ? -1 : Griglia->sectionOf(m_name);
+    if (section < 0)
+        return;
+    QHeaderView* header = Griglia->horizontalHeader();
+    const int room = Griglia->viewport()->width() - header->sectionPosition(section);
+    header->resizeSection(section, std::max(kNameMinimum, room));
 }
 
 void TfrmArchivio::showEvent(QShowEvent* event) {
@@ -313,6 +337,10 @@ void TfrmArchivio::btnNuovoClick() {
     question.setWindowTitle(k->question);
     question.setLabelText(k->prompt);
     question.setTextValue(QString());
+    // Wide enough to read a long name while it is typed (the dialog takes
+    // its size from its field).
+    if (auto* field = question.findChild<QLineEdit*>())
+        field->setMinimumWidth(kAnswerWidth);
     const bool answered = question.exec() == QDialog::Accepted;
 
     QVariant code;
@@ -393,6 +421,8 @@ bool TfrmArchivio::eventFilter(QObject* watched, QEvent* event) {
         if ((watched == Griglia || watched == IncSrch) && GrigliaKeyPress(watched, key))
             return true;
     }
+    if (watched == Griglia->viewport() && event->type() == QEvent::Resize)
+        fitNameColumn();
     if (watched == Griglia->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         GrigliaDblClick();

@@ -83,6 +83,7 @@ protected:
 
 private:
     void buildLayout();
+    void fitNameColumn();
     void buildDatasets();
     void watchKeys();
     // A key typed in the grid or in the search box; true when taken.
@@ -94,6 +95,7 @@ private:
     QPointer<QWidget> m_window;
     QString m_kind;
     QStringList m_mapping;
+    QString m_name; // the column fitted to the panel's width, if any
 };
 
 } // namespace lookups

@@ -584,9 +584,11 @@ void TfrmPartite::buildRicerca() {
         return std::make_unique<controls::FormBuilder>(box, Ds);
     };
 
+    // One field a line: at the window's first size a field beside another
+    // would be left a few pixels, too narrow to read a criterion.
     auto lot = group(QStringLiteral(" Dati identificativi partita "), 0, 0);
-    lot->addLine({{QStringLiteral("Data"), lot->dateEdit(QStringLiteral("DATA"), 100)},
-                  {QStringLiteral("Lotto"), lot->edit(QStringLiteral("LOTTO")), 1}});
+    lot->addLine({{QStringLiteral("Data"), lot->dateEdit(QStringLiteral("DATA"), 100)}});
+    lot->addLine({{QStringLiteral("Lotto"), lot->edit(QStringLiteral("LOTTO")), 1}});
     lot->addLine({{QStringLiteral("Descrizione"), lot->edit(QStringLiteral("DESCRIZIONE")), 1}});
     lot->addLine({{QStringLiteral("Posizione"), lot->edit(QStringLiteral("POSIZIONE")), 1}});
     lot->addLine({{QStringLiteral("Scadenza"), lot->dateEdit(QStringLiteral("SCADENZA"), 100)}});
@@ -617,8 +619,9 @@ void TfrmPartite::buildRicerca() {
 
     auto documents = group(QStringLiteral(" Dati documentazione entrata/uscita "), 2, 0);
     documents->addLine(
-        {{QStringLiteral("Documento"), documents->edit(QStringLiteral("NUMERODOCUMENTO")), 1},
-         {QStringLiteral("Data"), documents->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
+        {{QStringLiteral("Documento"), documents->edit(QStringLiteral("NUMERODOCUMENTO")), 1}});
+    documents->addLine(
+        {{QStringLiteral("Data"), documents->dateEdit(QStringLiteral("DATADOCUMENTO"), 100)}});
     page->setRowStretch(3, 1);
 
     PageControl1->addTab(tsRicerca, QStringLiteral("&Ricerca Multipla"));

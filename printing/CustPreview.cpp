@@ -1,6 +1,7 @@
 #include "CustPreview.h"
 
 #include "workspace/Settings.h"
+#include "controls/FileDialogs.h"
 #include "controls/MessageBox.h"
 #include "report/PageProducer.h"
 #include "report/Preview.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,12 +97,15 @@ const ButtonSpec kButtons[] = {
     {TCustPreview::Close, "Uscita", QStyle::SP_DialogCloseButton, true},
 };
 
+// The type chosen in the list decides what is written: a name typed
+// without ".pdf" under "PDF (*.pdf)" still becomes a PDF.
 QString askWithDialog(QWidget* parent, bool save, const QString& folder) {
-    const QString qrp = QStringLiteral("Stampe (*.QRP)");
+    const controls::FileType qrp{QStringLiteral("Stampe"), QStringLiteral("QRP")};
     if (save)
-        return QFileDialog::getSaveFileName(parent, QString(), folder,
-                                            qrp + QStringLiteral(";;PDF (*.pdf)"));
-    return QFileDialog::getOpenFileName(parent, QString(), folder, qrp);
+        return controls::askFileToSave(parent, QStringLiteral("Salva il documento"), folder,
+                                       {qrp, {QStringLiteral("PDF"), QStringLiteral("pdf")}});
+    return controls::askFileToOpen(parent, QStringLiteral("Carica un documento"), folder,
+                                   qrp.filter());
 }
 
 TCustPreview::FileAsker& fileAsker() {
@@ -128,7 +131,7 @@ TCustPreview::FileAsker TCustPreview::setFileAsker(FileAsker asker) {
 TCustPreview::TCustPreview(report::PageProducer* producer, QWidget* parent)
     : QDialog(parent), m_producer(producer),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)),
-      m_folder(workspace::programFolder()) {
+      m_folder(controls::documentsFolder()) {
     setWindowTitle(QStringLiteral("Anteprima di stampa"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);

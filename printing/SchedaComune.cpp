@@ -10,6 +10,8 @@
 
 #include <QFontMetricsF>
 #include <QPicture>
+#include <algorithm>
+#include <cmath>
 
 namespace printing {
 
@@ -37,6 +39,21 @@ qint64 requestNumber(const QStringList& request, const QString& name) {
 
 QString textOf(const db::Row& row, const QString& column) {
     return row.isValid() ? report::displayText(row.value(column)) : QString();
+}
+
+// Postcode, town and the province in brackets after the town. Without a
+// town there is nothing for empty brackets to follow: a lone "()" would read
+// as a mistake.
+QString townLine(const db::Row& row) {
+    const QString town = textOf(row, QStringLiteral("COMUNE")).trimmed();
+    const QString province = textOf(row, QStringLiteral("SIGLAPROVINCIA")).trimmed();
+    QStringList parts;
+    for (const QString& part : {textOf(row, QStringLiteral("CAP")).trimmed(), town})
+        if (!part.isEmpty())
+            parts << part;
+    if (!town.isEmpty() || !province.isEmpty())
+        parts << QStringLiteral("(%1)").arg(province);
+    return parts.join(u' ');
 }
 
 } // namespace
@@ -79,10 +96,7 @@ CompanyHeading readCompanyHeading(db::Transaction& transaction, qint64 company) 
     const db::Row row = rows.isEmpty() ? db::Row() : rows.first();
     CompanyHeading heading;
     heading.name = textOf(row, QStringLiteral("RAGIONESOCIALE"));
-    heading.lines = QStringList{textOf(row, QStringLiteral("INDIRIZZO")),
-                                textOf(row, QStringLiteral("CAP")) + u' ' +
-                                    textOf(row, QStringLiteral("COMUNE")) + QStringLiteral(" (") +
-                                    textOf(row, QStringLiteral("SIGLAPROVINCIA")) + u')',
+    heading.lines = QStringList{textOf(row, QStringLiteral("INDIRIZZO")), townLine(row),
                                 textOf(row, QStringLiteral("TELEFONO1"))}
                         .join(u'\n');
     return heading;
@@ -207,15 +221,20 @@ void growDownwards(report::Control& field) {
     };
 }
 
-report::Control lotBarcode(const QString& column, const QRect& box) {
+report::Control lotBarcode(const QString& column, QPoint at) {
     report::Control c;
     c.kind = report::ControlKind::Barcode;
     c.column = column;
-    c.rect = box;
+    const QSizeF nominal = report::ean13Size(1);
+    c.rect = QRect(at, QSize(int(std::ceil(nominal.width())), int(std::ceil(nominal.height()))));
     // Only a code that is already a whole EAN-13 number: with twelve digits
     // the bars would carry a check digit that the lot's code does not have.
-    c.barcodePainter = [](QPainter& painter, const QRectF& at, const QString& code) {
-        return report::ControllaEAN13(code) && report::paintEan13(painter, at, code);
+    // Printed smaller than nominal a scanner may fail it; never below 80 %.
+    c.barcodePainter = [nominal](QPainter& painter, const QRectF& box, const QString& code) {
+        const double fits =
+            std::min(box.width() / nominal.width(), box.height() / nominal.height());
+        return report::ControllaEAN13(code) &&
+               report::paintEan13(painter, box.topLeft(), std::clamp(fits, 0.8, 1.0), code);
     };
     return c;
 }

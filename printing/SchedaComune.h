@@ -82,7 +82,9 @@ void cutToWidth(report::Control& field);
 // A text of several lines that grows downwards to be read in full.
 void growDownwards(report::Control& field);
 
-// The barcode of the lot's code, drawn only for a valid EAN-13 code.
-report::Control lotBarcode(const QString& column, const QRect& box);
+// The barcode of the lot's code, drawn only for a valid EAN-13 code, at the
+// symbology's nominal size (report::ean13Size(1)) with its quiet zones, its
+// top-left corner at `at`: nothing else may be printed in that box.
+report::Control lotBarcode(const QString& column, QPoint at);
 
 } // namespace printing

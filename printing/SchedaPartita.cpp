@@ -12,6 +12,9 @@ namespace printing {
 namespace {
 
 const QString kVersion = QStringLiteral(QUARZOLA_VERSION);
+// Where the lot's barcode begins: its nominal width (about 141 units) ends
+// it 3 units inside the band's right edge.
+constexpr int kBarcodeLeft = 574;
 
 } // namespace
 
@@ -31,19 +34,21 @@ struct TQRPartita::Private {
         Band& title = report.addBand(BandKind::Title, 99, true);
         heading = addSheetHeading(report, title, QStringLiteral("Scheda Informazioni Partita"));
 
-        Band& lot = report.addBand(BandKind::Detail, 97, true);
-        const QList<QPair<QString, int>> captions = {{QStringLiteral("Data"), 8},
-                                                     {QStringLiteral("Lotto"), 24},
-                                                     {QStringLiteral("Descrizione"), 40},
-                                                     {QStringLiteral("Posizione"), 56},
-                                                     {QStringLiteral("Scadenza"), 72}};
+        // The barcode is printed at its nominal size, quiet zones included,
+        // in the band's top right corner (kBarcodeLeft to the band's edge);
+        // the texts stop short of it, and the supplier, which would run into
+        // it, has a line of its own under the expiry.
+        Band& lot = report.addBand(BandKind::Detail, 108, true);
+        const QList<QPair<QString, int>> captions = {
+            {QStringLiteral("Data"), 8},         {QStringLiteral("Lotto"), 24},
+            {QStringLiteral("Descrizione"), 40}, {QStringLiteral("Posizione"), 56},
+            {QStringLiteral("Scadenza"), 72},    {QStringLiteral("Fornitore"), 88}};
         for (const auto& [caption, y] : captions)
             lot.add(report.label(caption, QPoint(8, y)));
         lot.add(report.label(QStringLiteral("Un.Mis."), QPoint(208, 8)));
         lot.add(report.label(QStringLiteral("Quantità iniziale"), QPoint(280, 8)));
         lot.add(report.label(QStringLiteral("Usata"), QPoint(440, 8)));
         lot.add(report.label(QStringLiteral("Rimasta"), QPoint(520, 8)));
-        lot.add(report.label(QStringLiteral("Fornitore"), QPoint(320, 56)));
 
         // Each value stops where the next thing on its line begins.
         auto value = [&](const QString& column, QPoint at, int width) {
@@ -51,12 +56,13 @@ struct TQRPartita::Private {
             cutToWidth(c);
             lot.add(c);
         };
+        const int beforeBarcode = kBarcodeLeft - 4 - 104;
         value(QStringLiteral("DATA"), {104, 8}, 100);
         value(QStringLiteral("LOTTO"), {104, 24}, 100);
-        value(QStringLiteral("DESCRIZIONE"), {104, 40}, 508);
-        value(QStringLiteral("POSIZIONE"), {104, 56}, 212);
+        value(QStringLiteral("DESCRIZIONE"), {104, 40}, beforeBarcode);
+        value(QStringLiteral("POSIZIONE"), {104, 56}, beforeBarcode);
         value(QStringLiteral("SCADENZA"), {104, 72}, 200);
-        value(QStringLiteral("DES_FORNITORE"), {392, 57}, 318);
+        value(QStringLiteral("DES_FORNITORE"), {104, 88}, beforeBarcode);
 
         // The unit prints as stored: "6" is a unit's name, not a quantity.
         lot.add(boldField(report, QStringLiteral("UNITAMISURA"), {207, 24}, 57, Qt::AlignHCenter));
@@ -68,7 +74,7 @@ struct TQRPartita::Private {
             q.onPrint = QRDBTextPrint;
             lot.add(q);
         }
-        lot.add(lotBarcode(QStringLiteral("LOTTO"), QRect(616, 8, 96, 50)));
+        lot.add(lotBarcode(QStringLiteral("LOTTO"), QPoint(kBarcodeLeft, 5)));
 
         Band& componentsHead = report.addBand(BandKind::SubHeader, 48, true);
         componentsHead.add(report.label(QStringLiteral("Componenti"), QPoint(323, 0)));

@@ -11,6 +11,9 @@ namespace printing {
 namespace {
 
 const QString kVersion = QStringLiteral(QUARZOLA_VERSION);
+// Where the lot's barcode begins: at its nominal size it ends 3 units inside
+// the band's right edge, and above the headings of the components.
+constexpr int kBarcodeLeft = 574;
 
 } // namespace
 
@@ -38,13 +41,13 @@ struct TQRTracciabilita::Private {
         int y = 8;
         for (const auto& [caption, column] : lines) {
             lot.add(report.label(caption, QPoint(8, y)));
-            // Up to the barcode's box.
-            Control value = boldField(report, column, {112, y}, 492);
+            // Up to the barcode's box, which holds its quiet zones.
+            Control value = boldField(report, column, {112, y}, kBarcodeLeft - 4 - 112);
             cutToWidth(value);
             lot.add(value);
             y += 16;
         }
-        lot.add(lotBarcode(QStringLiteral("LOTTO"), QRect(608, 8, 96, 50)));
+        lot.add(lotBarcode(QStringLiteral("LOTTO"), QPoint(kBarcodeLeft, 4)));
         lot.add(report.label(QStringLiteral("Componenti utilizzati"), QPoint(285, 72)));
         const QList<QPair<QString, int>> headings = {{QStringLiteral("Data"), 8},
                                                      {QStringLiteral("Lotto"), 88},

@@ -1,5 +1,7 @@
 #include "Stampa.h"
 
+#include "SchedaComune.h"
+#include "data/Format.h"
 #include "report/Cursor.h"
 #include "report/PageLayout.h"
 #include "report/Preview.h"
@@ -34,23 +36,9 @@ int autoWidth(const QFont& font, const QString& text) {
     return int(std::ceil(fm.horizontalAdvance(text) / scale)) + 1;
 }
 
-// Cuts a value after the last whole character that fits its field, instead
-// of letting the page cut a letter in half. Runs on the producing thread.
-std::function<void(QString&)> fitTo(const QFont& font, int width,
-                                    std::function<void(QString&)> before) {
-    QPicture device;
-    const QFontMetricsF fm(font, &device);
-    const qreal limit = width * device.logicalDpiX() / 96.0;
-    return [fm, limit, before = std::move(before)](QString& text) {
-        if (before)
-            before(text);
-        if (fm.horizontalAdvance(text) <= limit)
-            return;
-        qsizetype n = text.size();
-        while (n > 0 && fm.horizontalAdvance(text.left(n)) > limit)
-            --n;
-        text.truncate(n);
-    };
+// A printed figure or date: read whole or not at all.
+bool isNumberOrDate(const QString& text) {
+    return data::parseDecimal(text).has_value() || data::parseDate(text).has_value();
 }
 
 Qt::Alignment alignmentOf(const QString& code) {
@@ -250,8 +238,22 @@ struct TQRStampa::Private {
         return v;
     }
 
+    // Nothing is printed cut. A value that reads as a number or a date keeps
+    // its one line and is printed smaller when it does not fit its column;
+    // any other text wraps within the column (a word longer than the column
+    // breaks where it stops fitting) and the row grows to show it whole.
     static void fit(report::Control& value) {
-        value.onPrint = fitTo(value.font, value.rect.width(), std::move(value.onPrint));
+        auto format = std::move(value.onPrint); // the "M" format, if any
+        value.onPrint = nullptr;
+        growDownwards(value);
+        value.shrinkToFit = true;
+        value.onPrint = [format = std::move(format),
+                         wrap = std::move(value.onPrint)](QString& text) {
+            if (format)
+                format(text);
+            if (!isNumberOrDate(text))
+                wrap(text);
+        };
     }
 
     // Caption at the block's origin, the value 10 units after it, the two

@@ -5,6 +5,7 @@
 
 #include "workspace/Icons.h"
 #include "workspace/Workspace.h"
+#include "controls/FileDialogs.h"
 #include "controls/MessageBox.h"
 #include "data/Format.h"
 #include "lookups/Zoom.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +24,6 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -676,11 +675,11 @@ void TfrmRichiamo::StampaClick() {
 void TfrmRichiamo::EsportaCsvClick() {
     if (!m_result.found)
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder).filePath(nomeFileCsv(m_result.downstream.front().lot));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Esporta i clienti da contattare"), suggested,
-        QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
+    const QString suggested =
+        QDir(controls::documentsFolder()).filePath(nomeFileCsv(m_result.downstream.front().lot));
+    const QString path =
+        controls::askFileToSave(this, QStringLiteral("Esporta i clienti da contattare"), suggested,
+                                {{QStringLiteral("File CSV"), QStringLiteral("csv")}});
     activateWindow();
     if (path.isEmpty())
         return;

@@ -32,7 +32,7 @@ QString csvField(const QString& text) {
 }
 
 QString csvDate(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return data::formatDate(d);
 }
 
 QString documento(const QString& number, const QDate& date) {
@@ -68,7 +68,7 @@ public:
         m_report.title = QStringLiteral("Quarzola - Richiamo partita");
         Band& title = m_report.addBand(BandKind::Title, 99, true);
         m_heading = printing::addSheetHeading(m_report, title, QStringLiteral("Richiamo partita"));
-        m_lot = &m_report.addBand(BandKind::Detail, 156, true);
+        m_lot = &m_report.addBand(BandKind::Detail, 172, true);
         buildLot(*m_lot);
     }
 
@@ -151,11 +151,13 @@ private:
             band.add(c);
         };
         plain("CAP_FORNITORE", 8, 38, 90);
-        value("FORNITORE", 104, 38, 350);
-        plain("CAP_DOCUMENTO", 470, 38, 76);
-        value("DOCUMENTO", 548, 38, 160);
+        value("FORNITORE", 104, 38, 604);
+        // A line of its own: a document's number runs to 30 characters
+        // before its date.
+        plain("CAP_DOCUMENTO", 8, 54, 90);
+        value("DOCUMENTO", 104, 54, 604);
 
-        const int y = 16; // below the supplier's line
+        const int y = 32; // below the supplier's and the document's lines
         Control head = m_report.label(QStringLiteral("Bilancio di massa"), QPoint(8, 44 + y));
         head.font = reportFont(QStringLiteral("Arial"), 10, true);
         band.add(head);
@@ -180,7 +182,7 @@ private:
         value("UNITA", 120, 100 + y, 60);
         value("ESITO", 190, 100 + y, 300);
         value("RISPOSTA", 508, 100 + y, 200, true);
-        value("QUOTE", 8, 132, 700);
+        value("QUOTE", 8, 116 + y, 700);
     }
 
     report::Report m_report;

@@ -9,6 +9,7 @@ packages=(
   libzint-dev fonts-liberation
   xvfb xauth xdotool imagemagick
   dpkg-dev file lintian
+  poppler-utils zbar-tools
 )
 missing=()
 for p in "${packages[@]}"; do

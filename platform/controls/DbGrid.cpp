@@ -318,8 +318,9 @@ bool DbGrid::viewportEvent(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         const QString text = index.data(Qt::DisplayRole).toString();
-        // The cell's margins take a few pixels of its width.
-        const int room = visualRect(index).width() - 6;
+        // The cell's margins take a few pixels of its width; a cell the
+        // list's edge cuts shows only its visible part.
+        const int room = visualRect(index).intersected(viewport()->rect()).width() - 6;
         if (index.isValid() && !text.isEmpty() && fontMetrics().horizontalAdvance(text) > room)
             QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
         else

@@ -67,7 +67,8 @@ public:
     static QString readFailedText();
 
 protected:
-    // A value cut to fit its column shows whole as the cell's tooltip.
+    // A value cut to fit its column, or by the list's edge, shows whole as
+    // the cell's tooltip.
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -190,8 +190,11 @@ CriterionResult parseCriterion(const QString& input, CriterionKind kind, const Q
     }
     case CriterionKind::Date: {
         const auto d = parseDate(rest);
-        if (!d)
-            return fail(kindHint(kind));
+        if (!d) {
+            fail(kindHint(kind));
+            result.error += QLatin1Char(' ') + dateRule();
+            return result;
+        }
         c.value = *d;
         break;
     }
@@ -209,7 +212,9 @@ CriterionResult parseCriterion(const QString& input, CriterionKind kind, const Q
         } else if (const auto dt = parseDateTime(rest)) {
             c.value = *dt;
         } else {
-            return fail(kindHint(kind));
+            fail(kindHint(kind));
+            result.error += QLatin1Char(' ') + dateRule();
+            return result;
         }
         break;
     }

@@ -227,6 +227,8 @@ bool Dataset::setValue(const QString& column, const QVariant& input) {
              t == db::ColumnType::Float) &&
             input.toString().contains(QLatin1Char('.')))
             message += QLatin1Char('\n') + numberRule();
+        else if (t == db::ColumnType::Date || t == db::ColumnType::Timestamp)
+            message += QLatin1Char('\n') + dateRule();
         showError(message);
         return false;
     }

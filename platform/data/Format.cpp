@@ -7,32 +7,14 @@ namespace data {
 
 namespace {
 
-// Captured once so that a later QLocale::setDefault() (made for the decimal
-// comma) does not change how dates look.
-QLocale& systemLocale() {
-    static QLocale locale = QLocale::system();
-    return locale;
-}
-
 QString toComma(QString text) {
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
 }
 
-// "yy" alone in a format becomes "yyyy"; formats that already have four
-// digits are returned unchanged.
-QString withFourDigitYear(const QString& format) {
-    if (format.contains(QLatin1String("yyyy")))
-        return format;
-    QString f = format;
-    f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return f;
-}
-
 } // namespace
 
 void initFormats() {
-    (void)systemLocale();
     QLocale numbers(QLocale::Italian, QLocale::Italy);
     numbers.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(numbers);
@@ -118,46 +100,6 @@ QString numberRule() {
                           "migliaia (ad esempio 1.234,5).");
 }
 
-QString dateFormat() {
-    return systemLocale().dateFormat(QLocale::ShortFormat);
-}
-
-QString dateTimeFormat() {
-    return systemLocale().dateTimeFormat(QLocale::ShortFormat);
-}
-
-QString formatDate(const QDate& date) {
-    if (!date.isValid())
-        return QString();
-    return date.toString(dateFormat());
-}
-
-QString formatDateTime(const QDateTime& dateTime) {
-    if (!dateTime.isValid())
-        return QString();
-    return dateTime.toString(dateTimeFormat());
-}
-
-std::optional<QDate> parseDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const QString format = dateFormat();
-    const QString longYear = withFourDigitYear(format);
-    QDate d = QDate::fromString(t, longYear);
-    if (!d.isValid() && longYear != format) {
-        d = QDate::fromString(t, format);
-        // Qt puts two-digit years in the 1900s; keep them near today instead.
-        if (d.isValid() && d.year() < 1950)
-            d = d.addYears(100);
-    }
-    if (!d.isValid())
-        d = QDate::fromString(t, Qt::ISODate);
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
-
 QString formatValue(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();
@@ -174,7 +116,7 @@ QString formatValue(const QVariant& value) {
     case QMetaType::QDateTime:
         return formatDateTime(value.toDateTime());
     case QMetaType::QTime:
-        return value.toTime().toString(systemLocale().timeFormat(QLocale::ShortFormat));
+        return formatTime(value.toTime());
     default:
         return value.toString();
     }

@@ -5,10 +5,11 @@
 // Numbers always use "," as the decimal separator, whatever the regional
 // settings say, and are written without thousands separators (read with or
 // without them); quantities are
-// shown with exactly two decimals. Dates follow the system's short date format.
-// Every window, grid and report formats through here so that the rule holds
+// shown with exactly two decimals. Dates are Italian too (Dates.h). Every
+// window, grid and report formats through here so that the rule holds
 // everywhere.
 
+#include "Dates.h"
 #include "db/Decimal.h"
 
 #include <QDate>
@@ -19,9 +20,9 @@
 
 namespace data {
 
-// Call once at start, before any window exists: remembers the system date
-// format and makes "," the decimal separator of Qt's own number widgets
-// (spin boxes, validators) for the whole run.
+// Call once at start, before any window exists: makes Italian the language
+// of Qt's own widgets (the decimal comma of spin boxes and validators, the
+// names in the calendar pop-up) for the whole run.
 void initFormats();
 
 QChar decimalSeparator(); // always ','
@@ -44,19 +45,9 @@ std::optional<double> parseNumber(const QString& text);
 // The rule above as one Italian sentence, for messages about a refused number.
 QString numberRule();
 
-QString dateFormat();     // the system's short date format (Qt notation)
-QString dateTimeFormat(); // and its short date and time format
-// Empty text for an invalid date.
-QString formatDate(const QDate& date);
-QString formatDateTime(const QDateTime& dateTime);
-// Reads a date in the system's short format; a two-digit year is taken in
-// 1950..2049, a four-digit year is accepted where the format has two, and
-// the ISO form (2026-12-13) is read too.
-std::optional<QDate> parseDate(const QString& text);
-
 // Display text for any value a dataset hands out: decimals with their scale,
-// floating point with up to the digits it needs, dates and timestamps in the
-// system format, NULL as empty text.
+// floating point with up to the digits it needs, dates and timestamps as
+// Dates.h writes them, NULL as empty text.
 QString formatValue(const QVariant& value);
 
 } // namespace data

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <zint.h>
 
@@ -51,14 +52,21 @@ bool isEan13Input(const QString& code) {
     return (10 - sum % 10) % 10 == code.at(12).unicode() - '0';
 }
 
-bool paintEan13(QPainter& painter, const QRectF& box, const QString& code) {
+namespace {
+
+using Symbol = std::unique_ptr<zint_symbol, void (*)(zint_symbol*)>;
+
+// The code as zint's vector drawing (rectangles and texts), its bars
+// `height` modules high; none when it cannot be drawn.
+Symbol encode(const QString& code, float height) {
+    Symbol symbol(nullptr, ZBarcode_Delete);
     if (!isEan13Input(code))
-        return false;
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+        return symbol;
+    symbol.reset(ZBarcode_Create());
     if (!symbol)
-        return false;
+        return symbol;
     symbol->symbology = BARCODE_EANX;
-    symbol->height = 50;
+    symbol->height = height;
     symbol->scale = 1;
     symbol->show_hrt = 1;
     const QByteArray data = code.toLatin1();
@@ -67,12 +75,25 @@ bool paintEan13(QPainter& painter, const QRectF& box, const QString& code) {
         0);
     if (rc >= ZINT_ERROR || !symbol->vector || symbol->vector->width <= 0 ||
         symbol->vector->height <= 0)
-        return false;
+        symbol.reset();
+    return symbol;
+}
 
-    const zint_vector& v = *symbol->vector;
-    painter.save();
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / v.width, box.height() / v.height);
+// The nominal height of the bars, in modules.
+constexpr float kNominalHeight = float(22.85 / 0.33);
+
+// Vector units per module: the bars of an EAN-13 symbol span 95 modules.
+double moduleOf(const zint_vector& v) {
+    double left = 1e9, right = -1e9;
+    for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
+        left = std::min(left, double(r->x));
+        right = std::max(right, double(r->x + r->width));
+    }
+    return right > left ? (right - left) / 95 : 1;
+}
+
+// Paints the vector drawing, its units already mapped onto the page.
+void drawVector(QPainter& painter, const zint_vector& v) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     for (const zint_vector_rect* r = v.rectangles; r; r = r->next)
@@ -93,6 +114,46 @@ bool paintEan13(QPainter& painter, const QRectF& box, const QString& code) {
             x -= w;
         painter.drawText(QPointF(x, s->y), text);
     }
+}
+
+} // namespace
+
+bool paintEan13(QPainter& painter, const QRectF& box, const QString& code) {
+    const Symbol symbol = encode(code, 50);
+    if (!symbol)
+        return false;
+    const zint_vector& v = *symbol->vector;
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / v.width, box.height() / v.height);
+    drawVector(painter, v);
+    painter.restore();
+    return true;
+}
+
+QSizeF ean13Size(double magnification) {
+    // zint's drawing includes both quiet zones and the digits below.
+    static const QSizeF nominal = [] {
+        const Symbol symbol = encode(QStringLiteral("000000000000"), kNominalHeight);
+        if (!symbol)
+            return QSizeF(113 * kEan13ModuleUnits, 77.44 * kEan13ModuleUnits);
+        const zint_vector& v = *symbol->vector;
+        const double scale = kEan13ModuleUnits / moduleOf(v);
+        return QSizeF(v.width * scale, v.height * scale);
+    }();
+    return nominal * magnification;
+}
+
+bool paintEan13(QPainter& painter, const QPointF& at, double magnification, const QString& code) {
+    const Symbol symbol = encode(code, kNominalHeight);
+    if (!symbol)
+        return false;
+    const zint_vector& v = *symbol->vector;
+    const double scale = kEan13ModuleUnits * magnification / moduleOf(v);
+    painter.save();
+    painter.translate(at);
+    painter.scale(scale, scale);
+    drawVector(painter, v);
     painter.restore();
     return true;
 }

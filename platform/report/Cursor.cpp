@@ -1,8 +1,9 @@
 #include "Cursor.h"
 
+#include "data/Dates.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 
 namespace report {
 
@@ -27,9 +28,9 @@ QString displayText(const QVariant& value) {
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', 15).replace(u'.', u',');
     case QMetaType::QDate:
-        return QLocale::system().toString(value.toDate(), QLocale::ShortFormat);
+        return data::formatDate(value.toDate());
     case QMetaType::QDateTime:
-        return QLocale::system().toString(value.toDateTime(), QLocale::ShortFormat);
+        return data::formatDateTime(value.toDateTime());
     default:
         return value.toString();
     }

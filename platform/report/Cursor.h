@@ -47,7 +47,7 @@ private:
 };
 
 // A value as a report prints it: empty for null, numbers with the decimal
-// comma and no grouping, dates in the system's short format.
+// comma and no grouping, dates as dd/mm/yyyy (data/Dates.h).
 QString displayText(const QVariant& value);
 
 // A printed number read back: the decimal comma, points grouping thousands.

@@ -1,10 +1,10 @@
 #include "Renderer.h"
 
 #include "Barcode.h"
+#include "data/Dates.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
@@ -135,7 +135,7 @@ struct Renderer::Private {
             break;
         }
         case ControlKind::DateTime:
-            text = QLocale::system().toString(started, QLocale::ShortFormat);
+            text = data::formatDateTime(started);
             break;
         case ControlKind::PageNumber:
             text = QString::number(pageNumber);
@@ -172,8 +172,29 @@ struct Renderer::Private {
         return QRectF(c.rect.x(), c.rect.y(), w, h);
     }
 
+    // The control's font, made smaller when what cannot be wrapped (a line,
+    // or a word when the control wraps) would run out of its box.
+    QFont fontFor(const Control& c, const QString& text, qreal width) const {
+        QFont font = c.font;
+        if (!c.shrinkToFit || width <= 0)
+            return font;
+        static const QRegularExpression blanks(QStringLiteral("[ \n]"));
+        const QStringList pieces =
+            c.wordWrap ? text.split(blanks, Qt::SkipEmptyParts) : text.split(u'\n');
+        for (int step = 0; step < 40; ++step) {
+            const QFontMetricsF fm(font, picture.get());
+            qreal need = 0;
+            for (const QString& piece : pieces)
+                need = std::max(need, fm.horizontalAdvance(piece) / scale);
+            if (need <= width)
+                break;
+            font.setPointSizeF(font.pointSizeF() * std::max(0.5, width / need * 0.98));
+        }
+        return font;
+    }
+
     void drawBand(const Band& band, int y, int height, const Cursor* cursor,
-                  const QStringList* texts = nullptr) {
+                  const QStringList* texts = nullptr, const QList<int>* shifts = nullptr) {
         const int x = frame.left;
         QPainter& p = *painter;
         p.save();
@@ -181,17 +202,23 @@ struct Renderer::Private {
         int i = 0;
         for (const Control& c : band.controls) {
             const QString text = texts ? texts->at(i) : textOf(c, cursor);
+            const QRectF box = boxOf(c, text).translated(0, shifts ? shifts->at(i) : 0);
             ++i;
-            const QRectF box = boxOf(c, text);
             if (c.kind == ControlKind::Barcode) {
                 if (c.barcodePainter)
                     c.barcodePainter(p, box, text);
                 else
                     paintEan13(p, box, text);
             } else if (!text.isEmpty()) {
-                p.setFont(c.font);
+                const QFont font = fontFor(c, text, box.width());
+                // A text printed smaller keeps the baseline of its line.
+                const qreal lower = (QFontMetricsF(c.font, picture.get()).ascent() -
+                                     QFontMetricsF(font, picture.get()).ascent()) /
+                                    scale;
+                p.setFont(font);
                 p.setPen(Qt::black);
-                p.drawText(box, int(c.alignment) | (c.wordWrap ? Qt::TextWordWrap : 0), text);
+                p.drawText(box.translated(0, lower),
+                           int(c.alignment) | (c.wordWrap ? Qt::TextWordWrap : 0), text);
             }
             if (c.frame) {
                 p.setPen(QPen(Qt::black, 1));
@@ -208,13 +235,15 @@ struct Renderer::Private {
         p.restore();
     }
 
-    // Prints a band where the flow puts it, growing it to hold its wrapped text.
+    // Prints a band where the flow puts it, growing it to hold its wrapped
+    // text: a line of controls moves down by what the lines above it grew.
     void printBand(const Band& band, PageFlow& flow, const Cursor* cursor, const PageSink& sink,
                    bool atBottom = false) {
         if (!band.enabled)
             return;
         QStringList texts;
         QList<GrowingBox> boxes;
+        std::map<int, int> growthOfLine; // by the top of the line's controls
         for (const Control& c : band.controls) {
             texts << textOf(c, cursor);
             if (c.wordWrap) {
@@ -224,9 +253,22 @@ struct Renderer::Private {
                 const int design = int(boxOf(unwrapped, QString()).height());
                 const QRectF box = boxOf(c, texts.last());
                 boxes.append({c.rect.y(), design, int(std::ceil(box.height()))});
+                int& growth = growthOfLine[c.rect.y()];
+                growth = std::max(growth, boxes.last().neededHeight - design);
             }
         }
-        const int height = grownBandHeight(band.height, boxes);
+        QList<int> shifts;
+        int grown = 0;
+        for (const Control& c : band.controls) {
+            int shift = 0;
+            for (const auto& [top, growth] : growthOfLine)
+                if (top < c.rect.y())
+                    shift += growth;
+            shifts << shift;
+        }
+        for (const auto& [top, growth] : growthOfLine)
+            grown += growth;
+        const int height = std::max(grownBandHeight(band.height, boxes), band.height + grown);
         const Placement at = atBottom ? flow.placeAtBottom(height) : flow.place(height);
         if (at.newPage) {
             finishPage(sink);
@@ -239,7 +281,7 @@ struct Renderer::Private {
                 if (Band* header = report.band(BandKind::ColumnHeader))
                     drawBand(*header, at.headerY, header->height, nullptr);
         }
-        drawBand(band, at.y, height, cursor, &texts);
+        drawBand(band, at.y, height, cursor, &texts, &shifts);
     }
 
     void addToSummaries(const Cursor& cursor) {

@@ -42,7 +42,13 @@ struct Control {
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool autoSize = false; // as wide as its longest line
-    bool wordWrap = false; // wraps within its width and grows downwards, the band with it
+    // Wraps within its width and grows downwards, the band with it; the
+    // controls below its line move down as much.
+    bool wordWrap = false;
+    // What cannot be wrapped (a line; a word when the control wraps) and is
+    // wider than the control is printed in a smaller size until it fits,
+    // instead of running out of its box.
+    bool shrinkToFit = false;
     bool frame = false;
     // Called on the producing thread just before the control prints; may
     // change its text.

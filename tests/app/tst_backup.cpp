@@ -157,7 +157,12 @@ public:
         item->trigger();
         return spy.texts().isEmpty() ? QString() : spy.texts().last();
     }
-    QString backup() { return click(master.mnuCopia); }
+    // The message's first line; the whole of it stays in lastBackupMessage.
+    QString backup() {
+        lastBackupMessage = click(master.mnuCopia);
+        return lastBackupMessage.section(QLatin1Char('\n'), 0, 0);
+    }
+    QString lastBackupMessage;
     QString restore(const QString& file) {
         m_chosen = file;
         return click(master.mnuRipristina);
@@ -243,6 +248,10 @@ private slots:
             closedDuringJob = p.master.close();
         });
         QCOMPARE(p.backup(), kBackupDone);
+        // The message says where the copy is.
+        QCOMPARE(p.lastBackupMessage,
+                 kBackupDone + QStringLiteral("\nnel file ") +
+                     QDir::toNativeSeparators(QDir(p.bak()).filePath(name(1))));
         workspace::setBackupToolObserver({});
         QCOMPARE(waitText, kWait);
         QVERIFY(busyCursor);

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <csignal>
@@ -467,6 +468,15 @@ private slots:
         for (const char* w : {"Aziende", "Clienti", "Fornitori", "Descrizioni", "Posizioni",
                               "Partite", "Tracciabilità", "F7", "F8"})
             QVERIFY2(app::HelpPage::html().contains(QString::fromUtf8(w)), w);
+        // It tells how the work is done, not only where: lots and their
+        // links, recall and blocking, how dates and numbers are typed.
+        auto* text = help->findChild<QTextBrowser*>();
+        QVERIFY(text);
+        const QString shown = text->toPlainText();
+        for (const char* w : {"Trasformazioni", "Componenti", "Codice a barre", "Richiamo",
+                              "Blocca partite", "Sblocca partita", "Date e numeri", "13/12/2026",
+                              "3/1/27", "1.234,5", ">=13/12/2026"})
+            QVERIFY2(shown.contains(QString::fromUtf8(w)), w);
         QVERIFY(m.close());
         QVERIFY(!help->isVisible());
     }

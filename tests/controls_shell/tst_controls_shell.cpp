@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,14 +91,70 @@ private slots:
         QCOMPARE(data::formatValue(QVariant()), QString());
     }
 
-    void datesFollowTheSystemFormat() {
+    // Dates are Italian whatever the machine's language: this test sets an
+    // English default locale, and runs again under LANG=C.UTF-8.
+    void datesAreWrittenTheItalianWay() {
         const QDate d(2024, 3, 9);
-        const QString text = data::formatDate(d);
-        QCOMPARE(text, d.toString(QLocale::system().dateFormat(QLocale::ShortFormat)));
-        QCOMPARE(data::parseDate(text), std::optional<QDate>(d));
-        QCOMPARE(data::formatValue(QVariant(d)), text);
-        QVERIFY(!data::parseDate(QStringLiteral("non è una data")).has_value());
+        QCOMPARE(data::formatDate(d), QStringLiteral("09/03/2024"));
+        QCOMPARE(data::formatValue(QVariant(d)), QStringLiteral("09/03/2024"));
+        QCOMPARE(data::formatValue(QVariant(QDateTime(d, QTime(7, 5, 30)))),
+                 QStringLiteral("09/03/2024 07:05"));
+        QCOMPARE(data::formatDate(QDate(812, 1, 2)), QStringLiteral("02/01/0812"));
         QCOMPARE(data::formatDate(QDate()), QString());
+        QCOMPARE(data::formatDateTime(QDateTime()), QString());
+    }
+
+    void datesAreReadTheItalianWay_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected"); // invalid: refused
+        const QDate dec13(2026, 12, 13);
+        QTest::newRow("dd/mm/yyyy") << "13/12/2026" << dec13;
+        QTest::newRow("d/m/yy") << "3/1/27" << QDate(2027, 1, 3);
+        QTest::newRow("dashes") << "13-12-2026" << dec13;
+        QTest::newRow("points") << "13.12.26" << dec13;
+        QTest::newRow("blanks around") << "  30/06/2028 " << QDate(2028, 6, 30);
+        QTest::newRow("ISO, year first") << "2026-12-13" << dec13;
+        QTest::newRow("day first is not month first") << "12/13/2026" << QDate();
+        QTest::newRow("no such day") << "31/02/2026" << QDate();
+        QTest::newRow("separators mixed") << "13/12-2026" << QDate();
+        QTest::newRow("three-digit year") << "13/12/202" << QDate();
+        QTest::newRow("English month") << "13 Dec 2026" << QDate();
+        QTest::newRow("words") << "non è una data" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void datesAreReadTheItalianWay() {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        const auto d = data::parseDate(text, QDate(2026, 12, 13));
+        QCOMPARE(d.has_value(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(*d, expected);
+            // What is shown reads back as the same day.
+            QCOMPARE(data::parseDate(data::formatDate(*d)), d);
+        }
+    }
+
+    // A two-digit year is the nearest year with those digits: 50 years back
+    // at most, 49 ahead.
+    void twoDigitYears_data() {
+        QTest::addColumn<int>("today");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("year");
+        QTest::newRow("this year") << 2026 << "1/1/26" << 2026;
+        QTest::newRow("an expiry ahead") << 2026 << "1/1/30" << 2030;
+        QTest::newRow("49 years ahead") << 2026 << "1/1/75" << 2075;
+        QTest::newRow("50 years back") << 2026 << "1/1/76" << 1976;
+        QTest::newRow("last century") << 2026 << "1/1/99" << 1999;
+        QTest::newRow("turn of the century") << 2095 << "1/1/02" << 2102;
+        QTest::newRow("four digits as typed") << 2026 << "1/1/1930" << 1930;
+    }
+    void twoDigitYears() {
+        QFETCH(int, today);
+        QFETCH(QString, text);
+        QFETCH(int, year);
+        const auto d = data::parseDate(text, QDate(today, 6, 1));
+        QVERIFY(d.has_value());
+        QCOMPARE(d->year(), year);
     }
 
     void spyRecordsAndAnswers() {

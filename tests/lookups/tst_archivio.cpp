@@ -20,12 +20,14 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -87,13 +89,17 @@ controls::DbEdit* panelEdit(TfrmPartite* w, const QString& column) {
 
 // Answers the one-line question that "&Nuovo" asks: `answer` typed and OK,
 // or Cancel when `answer` is null. The caption and prompt seen are kept.
-void answerQuestion(QObject* context, const QString& answer, QString* caption, QString* prompt) {
+void answerQuestion(QObject* context, const QString& answer, QString* caption, QString* prompt,
+                    int* fieldWidth = nullptr) {
     QTimer::singleShot(0, context, [=] {
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         *caption = dialog->windowTitle();
         *prompt = dialog->labelText();
+        if (fieldWidth)
+            if (const auto* field = dialog->findChild<QLineEdit*>())
+                *fieldWidth = field->width();
         if (answer.isNull()) {
             dialog->reject();
             return;
@@ -348,10 +354,13 @@ private slots:
 
         QString seenCaption;
         QString seenPrompt;
-        answerQuestion(this, answer, &seenCaption, &seenPrompt);
+        int fieldWidth = 0;
+        answerQuestion(this, answer, &seenCaption, &seenPrompt, &fieldWidth);
         QTest::mouseClick(p->btnNuovo, Qt::LeftButton);
         QCOMPARE(seenCaption, caption);
         QCOMPARE(seenPrompt, prompt);
+        // Room to read a long name while typing it.
+        QVERIFY2(fieldWidth >= 400, qPrintable(QString::number(fieldWidth)));
         QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().texts().join('\n')));
 
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM " + table).toInt(), rowsBefore + 1);
@@ -365,6 +374,53 @@ private slots:
         QCOMPARE(s.scalar("SELECT " + column + where, {{"C", code}}).toString(), stored);
         if (kind == "CLI" || kind == "FOR")
             QCOMPARE(s.scalar("SELECT ATTIVO" + where, {{"C", code}}).toString(), "S");
+    }
+
+    // In the narrow panel a name ends where the panel does, not past its
+    // edge; a name longer than that shows whole as the cell's tooltip.
+    void namesReadableInThePanel_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("CLI") << "CLI"
+                             << "NOMINATIVO";
+        QTest::newRow("FOR") << "FOR"
+                             << "RAGIONESOCIALE";
+    }
+    void namesReadableInThePanel() {
+        QFETCH(QString, kind);
+        QFETCH(QString, column);
+        Session s(kYear, kIni);
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        TfrmArchivio* p = picker(w, kind);
+        unfold(w, p);
+        QApplication::processEvents();
+        controls::DbGrid* grid = p->Griglia;
+        const int section = grid->sectionOf(column);
+        QVERIFY(section >= 0);
+        QHeaderView* header = grid->horizontalHeader();
+        const int right = header->sectionViewportPosition(section) + header->sectionSize(section);
+        QVERIFY2(right <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(grid->viewport()->width())));
+        QVERIFY(header->sectionSize(section) >= 80);
+
+        const QStringList names = listed(p, column);
+        int cut = 0;
+        for (int row = 0; row < names.size(); ++row) {
+            const QModelIndex index = grid->model()->index(row, section);
+            grid->scrollTo(index);
+            const QRect cell = grid->visualRect(index);
+            if (grid->fontMetrics().horizontalAdvance(names[row]) <= cell.width() - 6)
+                continue;
+            ++cut;
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            grid->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(grid->viewport(), &help);
+            QCOMPARE(QToolTip::text(), names[row]);
+            QToolTip::hideText();
+        }
+        if (kind == "CLI")
+            QVERIFY(cut > 0); // the demo has names longer than the panel
     }
 
     // Cancelled, nothing is stored; refused (a description already there),

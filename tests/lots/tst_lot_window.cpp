@@ -208,6 +208,63 @@ private slots:
         QCOMPARE(stored_("DES_CLIENTE").toString(), "NESSUNO");
     }
 
+    // Dates typed and shown the Italian way whatever the machine's language
+    // (this test runs again under LANG=C.UTF-8): the expiry typed as
+    // "30/06/2028", the document's date as "5-1-27", the list searched with
+    // ">=30.06.28" on the multiple-search page.
+    void italianDatesWhateverTheLanguage() {
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        data::Dataset* ds = w->Partite;
+        s.key(Qt::Key_F3);
+        QTest::keyClicks(panelEdit(w, "LOTTO"), "SCAD-1");
+        const auto type = [](controls::DbEdit* field, const QString& text) {
+            QVERIFY(field);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        };
+        type(panelEdit(w, "SCADENZA"), "30/06/2028");
+        type(panelEdit(w, "DATADOCUMENTO"), "5-1-27");
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().shown().value(0).text));
+        QCOMPARE(ds->state(), State::Browse);
+        const QList<QPair<QString, QVariant>> key = {{"A", workingValue(s, "C_AZIENDA")},
+                                                     {"Y", workingValue(s, "ANNO")},
+                                                     {"C", ds->value("CODICE")}};
+        const QString where =
+            QStringLiteral(" FROM PARTITE WHERE C_AZIENDA = :A AND ANNO = :Y AND CODICE = :C");
+        QCOMPARE(s.scalar("SELECT SCADENZA" + where, key).toDate(), QDate(2028, 6, 30));
+        QCOMPARE(s.scalar("SELECT DATADOCUMENTO" + where, key).toDate(), QDate(2027, 1, 5));
+        QCOMPARE(panelEdit(w, "SCADENZA")->text(), "30/06/2028");
+        QCOMPARE(panelEdit(w, "DATADOCUMENTO")->text(), "05/01/2027");
+        QAbstractItemModel* grid = w->Griglia->model();
+        QCOMPARE(grid->index(ds->currentRow(), w->Griglia->sectionOf("SCADENZA")).data().toString(),
+                 "30/06/2028");
+
+        s.key(Qt::Key_F8);
+        QCOMPARE(ds->state(), State::Search);
+        clickTab(w->PageControl1, w->tsRicerca);
+        controls::DbEdit* expiry = nullptr;
+        for (auto* e : w->tsRicerca->findChildren<controls::DbEdit*>())
+            if (e->column() == "SCADENZA")
+                expiry = e;
+        type(expiry, ">=30.06.28");
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.spy().shown().isEmpty(), qPrintable(s.spy().shown().value(0).text));
+        QCOMPARE(ds->state(), State::Browse);
+        ds->fetchAll();
+        const int expected =
+            s.scalar("SELECT COUNT(*) FROM PARTITE WHERE C_AZIENDA = :A AND ANNO = :Y AND "
+                     "SCADENZA >= DATE '2028-06-30'",
+                     {key[0], key[1]})
+                .toInt();
+        QVERIFY(expected >= 1);
+        QCOMPARE(ds->fetchedCount(), expected);
+        QVERIFY(ds->locate(QStringLiteral("CODICE"), {key[2].second}));
+    }
+
     // The operation is chosen while inserting and never changed after.
     void operationChosenOnlyWhileInserting_data() {
         QTest::addColumn<Qt::Key>("start");
@@ -487,6 +544,24 @@ private slots:
         s.key(Qt::Key_F6);
         QCOMPARE(w->Partite->state(), State::Browse);
         QVERIFY(!w->PageControl1->isTabVisible(page));
+    }
+
+    // At the window's first size every field of the multiple-search page
+    // is wide enough to read what is typed in it.
+    void searchPageFieldsReadable() {
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(660, 480));
+        s.key(Qt::Key_F8);
+        clickTab(w->PageControl1, w->tsRicerca);
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsRicerca);
+        const auto fields = w->tsRicerca->findChildren<controls::DbEdit*>();
+        QCOMPARE(fields.size(), 13);
+        for (const controls::DbEdit* e : fields)
+            QVERIFY2(e->width() >= 70,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(e->column()).arg(e->width())));
+        s.key(Qt::Key_F6);
     }
 };
 

@@ -66,17 +66,35 @@ struct DialogAnswer {
 };
 
 // The printed values of a column against the window's: the same rows in the
-// same order, each value whole or cut after a whole character.
+// same order, each value whole, though a long one may take several lines.
 bool sameRows(const QStringList& printed, const QStringList& shown) {
-    if (printed.size() != shown.size()) {
+    qsizetype p = 0;
+    for (const QString& value : shown) {
+        if (p >= printed.size()) {
+            qWarning() << "printed" << printed << "shown" << shown;
+            return false;
+        }
+        QString whole = printed[p++];
+        while (whole != value && p < printed.size()) {
+            const QString spaced = whole + u' ' + printed[p];
+            const QString joined = whole + printed[p];
+            if (value.startsWith(spaced))
+                whole = spaced;
+            else if (value.startsWith(joined))
+                whole = joined;
+            else
+                break;
+            ++p;
+        }
+        if (whole != value) {
+            qWarning() << "printed" << whole << "shown" << value;
+            return false;
+        }
+    }
+    if (p != printed.size()) {
         qWarning() << "printed" << printed << "shown" << shown;
         return false;
     }
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        if (printed[i].isEmpty() || !shown[i].startsWith(printed[i])) {
-            qWarning() << "printed" << printed[i] << "shown" << shown[i];
-            return false;
-        }
     return true;
 }
 

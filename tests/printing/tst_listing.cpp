@@ -231,9 +231,14 @@ private slots:
         for (const QString& s : caught.strings())
             if (s.startsWith("RISTORANTE") || s.startsWith("GASTRONOMIA"))
                 names << s;
-        // A value longer than its column ends after its last whole character.
+        // A value longer than its column wraps within it: nothing is cut.
         QCOMPARE(names,
-                 (QStringList{"RISTORANTE LA BOTTEGA DEL GUST", "GASTRONOMIA F.LLI NERI S.N.C."}));
+                 (QStringList{"RISTORANTE LA BOTTEGA DEL", "GASTRONOMIA F.LLI NERI S.N.C."}));
+        const DrawnText* first = caught.pages[0].find("RISTORANTE LA BOTTEGA DEL");
+        const DrawnText* rest = caught.pages[0].find("GUSTO");
+        QVERIFY(first && rest);
+        QCOMPARE(rest->at.x(), first->at.x());
+        QVERIFY(rest->at.y() > first->at.y());
         const PageText& page = caught.pages[0];
         QVERIFY(page.contains("seconda riga"));
         QVERIFY(page.find("seconda riga")->at.y() > page.find("Anagrafica Clienti")->at.y());
@@ -323,6 +328,96 @@ private slots:
         QVERIFY(std::any_of(s.begin(), s.end(),
                             [](const QString& t) { return t.startsWith("OLIVICOLTURA ROSSI"); }));
         QVERIFY(!s.contains("TC-26-0098")); // a lot of the other year
+    }
+
+    // Nothing of a lot is printed cut, in either shape: a figure too wide
+    // for its column is printed smaller, a date too, a long description
+    // wraps within its column and the row grows; the rows below follow.
+    void lotsListingPrintsEverythingWhole_data() {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("details") << true
+                                 << QStringList{"12345,67", "1234567,89", "31/12/2027",
+                                                "15/11/2025"};
+        QTest::newRow("tabular") << false << QStringList{"1234567,89", "15/11/2025"};
+    }
+    void lotsListingPrintsEverythingWhole() {
+        QFETCH(bool, details);
+        QFETCH(QStringList, figures);
+        const QString description = QStringLiteral(
+            "OLIO EXTRAVERGINE DI OLIVA DA OLIVE FRANTOIO E LECCINO RACCOLTE A MANO, "
+            "FRANGITURA ENTRO LE 12 ORE");
+        testdb::TempDatabase file(true, false);
+        db::Connection conn;
+        conn.open(file.params());
+        {
+            db::Transaction t(conn);
+            db::exec(t, "INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE) VALUES (1, 'PROVA')");
+            db::exec(t, "INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (1, 2025)");
+            const QString lot = QStringLiteral(
+                "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, DATA, LOTTO, DESCRIZIONE, "
+                "QUANTITA, OPERAZIONE, SCADENZA, UNITAMISURA, C_PADRE, C_CLIENTE, C_FORNITORE) "
+                "VALUES (1, 2025, :CODICE, DATE '2025-11-15', :LOTTO, :DESCRIZIONE, :QUANTITA, "
+                ":OPERAZIONE, DATE '2027-12-31', 'KG', :C_PADRE, 0, 0)");
+            db::exec(t, lot,
+                     {{"CODICE", 1},
+                      {"LOTTO", "OL-1"},
+                      {"DESCRIZIONE", description},
+                      {"QUANTITA", QStringLiteral("1234567.89")},
+                      {"OPERAZIONE", "02"},
+                      {"C_PADRE", QVariant()}});
+            db::exec(t, lot,
+                     {{"CODICE", 2},
+                      {"LOTTO", "V-1"},
+                      {"DESCRIZIONE", "VENDITA"},
+                      {"QUANTITA", QStringLiteral("12345.67")},
+                      {"OPERAZIONE", "04"},
+                      {"C_PADRE", 1}});
+            t.commit();
+        }
+        data::Dataset anni(conn);
+        anni.setSql("SELECT * FROM ANNI WHERE C_AZIENDA = 1 AND ANNO = 2025");
+        QVERIFY(anni.open());
+        data::Dataset partite(conn);
+        partite.setSql("SELECT *\nFROM PARTITE\nFOR UPDATE");
+        partite.setKeyColumns({"PARTITE.C_AZIENDA", "PARTITE.ANNO", "PARTITE.CODICE"});
+        partite.setMaster(&anni);
+        partite.setMasterLinks({"C_AZIENDA=ANNI.C_AZIENDA", "ANNO=ANNI.ANNO"});
+        partite.setOrderingItems({"CODICE"});
+        partite.setOrderingItemNo(1);
+        QVERIFY(partite.open());
+        const ListDefinition& list = partiteListDefinition();
+        PageCatcher caught;
+        QRStampa().StampaElenco(composePrintQuery(partite, list, file.params()), details,
+                                details ? "G" : "T", list.title,
+                                details ? list.detailsColumns : list.tabularColumns, {}, 8, {});
+        QCOMPARE(caught.previews, 1);
+        const PageText& page = caught.pages.value(0);
+        for (const QString& figure : figures)
+            QVERIFY2(page.contains(figure), qPrintable(figure + " in " + page.strings().join('|')));
+        // The description in pieces down its column, every word whole.
+        QList<DrawnText> pieces;
+        for (const DrawnText& t : page.texts)
+            if (description.startsWith(t.text) && t.text.size() > 10)
+                pieces << t;
+        QCOMPARE(pieces.size(), 1);
+        for (const DrawnText& t : page.texts)
+            if (t.at.x() == pieces.first().at.x() && t.at.y() > pieces.first().at.y() &&
+                description.contains(t.text))
+                pieces << t;
+        QVERIFY2(pieces.size() > 1, qPrintable(page.strings().join('|')));
+        QStringList words;
+        for (const DrawnText& t : pieces)
+            words << t.text;
+        QCOMPARE(words.join(' '), description);
+        // The second lot's row starts below the whole description.
+        const DrawnText* next = page.find("V-1");
+        QVERIFY(next && next->at.y() > pieces.last().at.y());
+        if (details) {
+            // The blocks under the description's line moved down with it.
+            const DrawnText* expiry = page.find("31/12/2027");
+            QVERIFY(expiry && expiry->at.y() > pieces.last().at.y());
+        }
     }
 
     void unknownArchive() {

@@ -4,20 +4,29 @@
 
 #include "SampleReport.h"
 #include "controls/MessageBox.h"
+#include "data/Dates.h"
 #include "printing/CustPreview.h"
 #include "report/PageProducer.h"
 #include "report/Preview.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace printing;
 using report::PageProducer;
@@ -47,6 +56,10 @@ private slots:
     void damagedFileChangesNothing();
     void cancelledDialogChangesNothing();
     void saveAsPdf();
+    void typeChosenInTheDialogDecides_data();
+    void typeChosenInTheDialogDecides();
+    void savingStartsInTheDocumentsFolder();
+    void dialogShowsItalianDates();
     void printerSetupOffersEveryPage();
     void printWaitsForTheLastPage();
     void closingStopsProduction();
@@ -220,6 +233,142 @@ void TestPreview::saveAsPdf() {
     QCOMPARE(bytes.count("/Type /Page\n"), 2);
 }
 
+// Saved through the dialog as a user does: the type picked in its list, a
+// name typed without an extension, Enter. The type decides the format and
+// gives the name its extension; a PDF must open in a PDF reader (pdfinfo).
+void TestPreview::typeChosenInTheDialogDecides_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("PDF, bare name") << "PDF (*.pdf)"
+                                    << "elenco"
+                                    << "elenco.pdf" << true;
+    QTest::newRow("PDF, a date in the name") << "PDF (*.pdf)"
+                                             << "Partite 13.12.2026"
+                                             << "Partite 13.12.2026.pdf" << true;
+    QTest::newRow("QRP, bare name") << "Stampe (*.QRP)"
+                                    << "elenco"
+                                    << "elenco.QRP" << false;
+    QTest::newRow("QRP listed, .pdf typed") << "Stampe (*.QRP)"
+                                            << "elenco.pdf"
+                                            << "elenco.pdf" << true;
+}
+
+void TestPreview::typeChosenInTheDialogDecides() {
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, pdf);
+    QTemporaryDir dir;
+    Running r(80);
+    r.finish();
+    TCustPreview preview(&r.producer);
+    preview.setFolder(dir.path());
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QString folder;
+    QStringList types;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        folder = dialog->directory().absolutePath();
+        types = dialog->nameFilters();
+        auto* list = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!list || !name)
+            return dialog->reject();
+        list->setFocus();
+        while (list->currentText() != type && list->currentIndex() + 1 < list->count())
+            QTest::keyClick(list, Qt::Key_Down);
+        name->setFocus();
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    controls::MessageSpy spy;
+    preview.button(TCustPreview::Save)->click();
+    QCOMPARE(folder, QDir(dir.path()).absolutePath());
+    QCOMPARE(types, (QStringList{"Stampe (*.QRP)", "PDF (*.pdf)"}));
+    QVERIFY2(spy.shown().isEmpty(), qPrintable(spy.texts().join('|')));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    const QString path = dir.filePath(written);
+    if (pdf) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        QVERIFY(info.waitForFinished(30000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        QCOMPARE(info.exitCode(), 0);
+        QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))),
+                 qPrintable(out));
+    } else {
+        TCustPreview other(nullptr);
+        QVERIFY(other.loadFrom(path));
+        QCOMPARE(other.pageTotal(), 2);
+    }
+}
+
+// A document the user takes away starts in the user's documents folder,
+// not in the program's.
+void TestPreview::savingStartsInTheDocumentsFolder() {
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    Running r(10);
+    r.finish();
+    TCustPreview preview(&r.producer);
+    QStringList folders;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            folders << dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    preview.button(TCustPreview::Save)->click();
+    qputenv("HOME", oldHome);
+    QCOMPARE(folders, QStringList{QDir(home.filePath(QStringLiteral("Documents"))).absolutePath()});
+}
+
+// The files in the dialog carry their dates and sizes as every date and
+// number of the program, not in the machine's language ("13 Dec 2026
+// 11:02:09", "24.40 KiB" under LANG=C).
+void TestPreview::dialogShowsItalianDates() {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("elenco.QRP");
+    {
+        Running two(10);
+        two.finish();
+        QVERIFY(TCustPreview(&two.producer).saveTo(saved));
+    }
+    Running r(10);
+    r.finish();
+    TCustPreview preview(&r.producer);
+    preview.setFolder(dir.path());
+    QString shown;
+    QString size;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!view || view->model()->rowCount(view->rootIndex()) == 0)
+            return;
+        poll.stop();
+        shown = view->model()->index(0, 3, view->rootIndex()).data().toString();
+        size = view->model()->index(0, 1, view->rootIndex()).data().toString();
+        dialog->reject();
+    });
+    poll.start(10);
+    preview.button(TCustPreview::Load)->click();
+    QCOMPARE(shown, data::formatDateTime(QFileInfo(saved).lastModified()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                 .match(shown)
+                 .hasMatch(),
+             qPrintable(shown));
+    // Its size with the decimal comma, as every number of the program.
+    QVERIFY2(size.contains(u',') && !size.contains(u'.'), qPrintable(size));
+}
+
 // Answers every modal dialog that opens by closing it, noting what it offered.
 struct DialogCloser {
     QTimer timer;
@@ -300,6 +449,7 @@ void TestPreview::everyReportPreviewsHere() {
     installCustPreview();
     SampleListing listing(200000);
     QString shown;
+    QString size;
     QTimer poll; // answers the modal preview once it shows a page
     connect(&poll, &QTimer::timeout, this, [&] {
         auto* preview = qobject_cast<TCustPreview*>(QApplication::activeModalWidget());

@@ -11,10 +11,15 @@
 #include "printing/SchedaPartita.h"
 #include "printing/SchedaTracciabilita.h"
 #include "report/Cursor.h"
+#include "report/Document.h"
 #include "report/PageLayout.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace printing;
@@ -33,8 +38,22 @@ QStringList request(qint64 code) {
             QStringLiteral("CODICE=%1").arg(code)};
 }
 
+// Dates print the Italian way whatever the machine's language.
 QString date(int y, int m, int d) {
-    return report::displayText(QDate(y, m, d));
+    return QStringLiteral("%1/%2/%3")
+        .arg(d, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(y);
+}
+
+// Runs a command-line tool; its standard output, or its error text.
+QString tool(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2")
+            .arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Report units from the paper's left edge of a control at x in its band.
@@ -72,6 +91,8 @@ private slots:
         db::exec(tr, QStringLiteral("INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP, "
                                     "COMUNE) VALUES (2, 'SENZA PROVINCIA', 'VIA UNO', '00100', "
                                     "'ROMA')"));
+        db::exec(tr, QStringLiteral("INSERT INTO AZIENDE (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP) "
+                                    "VALUES (3, 'SENZA COMUNE', 'VIA DUE', '00100')"));
         db::exec(tr, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (1, 2025)"));
         db::exec(tr, QStringLiteral("INSERT INTO ANNI (C_AZIENDA, ANNO) VALUES (2, 2025)"));
         db::exec(tr, QStringLiteral("INSERT INTO FORNITORI (C_AZIENDA, CODICE, RAGIONESOCIALE) "
@@ -235,6 +256,12 @@ private slots:
             QVERIFY2(!printed.contains(text), qPrintable(text + " printed"));
         // The barcode is the only filled shape on a sheet: its bars.
         QCOMPARE(catcher.pages.first().filledRects > 0, barcode);
+        // The moment of printing, in the heading.
+        QVERIFY2(
+            !printed
+                 .filter(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")))
+                 .isEmpty(),
+            qPrintable(printed.join('|')));
     }
 
     // Captions and values where the lot sheet places them.
@@ -243,7 +270,8 @@ private slots:
         QTest::addColumn<int>("x");
         QTest::newRow("date caption") << "Posizione" << 8;
         QTest::newRow("lot value") << kBadCheck << 104;
-        QTest::newRow("supplier caption") << "Fornitore" << 320;
+        // Under the expiry, out of the barcode's way.
+        QTest::newRow("supplier caption") << "Fornitore" << 8;
         QTest::newRow("unit caption") << "Un.Mis." << 208;
         QTest::newRow("used caption") << "Usata" << 440;
         QTest::newRow("components heading") << "Componenti" << 323;
@@ -315,11 +343,74 @@ private slots:
         QCOMPARE(pieces.join(QString()), kLongCode);
     }
 
+    // The lot's barcode read as a reader reads it: the sheet written to PDF,
+    // the page rendered at 150 dpi, the image decoded by zbar.
+    void barcodeScans_data() {
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("partita") << int(Partita);
+        QTest::newRow("tracciabilita") << int(Tracciabilita);
+    }
+    void barcodeScans() {
+        QFETCH(int, sheet);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("scheda.pdf"));
+        QString error;
+        const report::PreviewHandler previous =
+            report::setPreviewHandler([&](report::PageProducer& producer) {
+                producer.wait();
+                report::writePdf(producer.document(), pdf, &error);
+            });
+        run(Sheet(sheet), request(1));
+        report::setPreviewHandler(previous);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(tool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), pdf,
+                       dir.filePath(QStringLiteral("pagina"))}),
+                 QString());
+        const QStringList images = QDir(dir.path()).entryList({QStringLiteral("pagina*.png")});
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(tool(QStringLiteral("zbarimg"),
+                      {QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(images.first())})
+                     .trimmed(),
+                 m_harvestCode);
+    }
+
+    // The bars at the symbology's nominal size: a module of 0.33 mm, 95
+    // modules from the first bar to the last, guard bars 22.85 mm plus 5
+    // modules high; the quiet zones inside the band.
+    void barcodeAtNominalSize_data() { barcodeScans_data(); }
+    void barcodeAtNominalSize() {
+        QFETCH(int, sheet);
+        PageCatcher catcher;
+        run(Sheet(sheet), request(1));
+        const QRectF bars = catcher.pages.value(0).filledBounds;
+        const double mm = 96 / 25.4; // report units
+        QVERIFY2(qAbs(bars.width() - 95 * 0.33 * mm) < 0.5,
+                 qPrintable(QString::number(bars.width())));
+        QVERIFY2(qAbs(bars.height() - (22.85 + 5 * 0.33) * mm) < 0.5,
+                 qPrintable(QString::number(bars.height())));
+        const report::PageFrame frame = report::PageFrame::a4(QPageLayout::Portrait, 10);
+        QVERIFY(bars.left() - 11 * 0.33 * mm >= frame.left + 400);
+        QVERIFY(bars.right() + 7 * 0.33 * mm <= frame.left + frame.bodyWidth());
+    }
+
     void companyWithoutProvince() {
         PageCatcher catcher;
         run(Partita, {QStringLiteral("C_AZIENDA=2"), QStringLiteral("ANNO=2025"),
                       QStringLiteral("CODICE=1")});
         QVERIFY(catcher.strings().contains("00100 ROMA ()"));
+    }
+
+    // No town: no brackets with nothing in them.
+    void companyWithoutTown() {
+        PageCatcher catcher;
+        run(Partita, {QStringLiteral("C_AZIENDA=3"), QStringLiteral("ANNO=2025"),
+                      QStringLiteral("CODICE=1")});
+        const QStringList printed = catcher.strings();
+        QVERIFY2(printed.contains("SENZA COMUNE") && printed.contains("00100"),
+                 qPrintable(printed.join('|')));
+        for (const QString& text : printed)
+            QVERIFY2(!text.contains("()"), qPrintable(text));
     }
 
     // A lot deleted meanwhile: the preview opens with the heading and the

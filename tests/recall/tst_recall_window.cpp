@@ -93,7 +93,8 @@ const QStringList kChain = {
     lot(44, "04", "7", "V-44", "10", 903, 0, "'F-44'"),
     lot(50, "05", "5", "S-50", "10"),
     lot(51, "05", "4", "S-51", "30"),
-    lot(70, "02", "1200", "RA-70", "NULL", 0, 901, "'DDT-70'"),
+    // A document number as long as its column holds.
+    lot(70, "02", "1200", "RA-70", "NULL", 0, 901, "'DDT 70/2024 ORDINE N. 0007-BIS'"),
     lot(71, "03", "180", "OL-71", "NULL", 0, 0, "NULL", "L"),
     lot(72, "03", "240", "BO-72", "NULL", 0, 0, "NULL", "PZ"),
     link(70, 71, "1200"),
@@ -378,10 +379,10 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("purchase") << 10 << QStringList{"OLIVICOLTURA ALFA"};
+        // Printed whole, however long the number.
         QTest::newRow("harvest with its document")
             << 70
-            << QStringList{"OLIVICOLTURA ALFA",
-                           "DDT-70 del " + data::formatDate(QDate(2024, 11, 5))};
+            << QStringList{"OLIVICOLTURA ALFA", "DDT 70/2024 ORDINE N. 0007-BIS del 05/11/2024"};
         QTest::newRow("made here") << 20 << QStringList{"OLIVICOLTURA ALFA", "SALINE BETA"};
     }
     void recordSupplier() {

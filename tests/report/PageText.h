@@ -8,8 +8,10 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPicture>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTextItem>
@@ -23,6 +25,7 @@ struct DrawnText {
 struct PageText {
     QList<DrawnText> texts;
     int filledRects = 0;
+    QRectF filledBounds; // around every filled rectangle, in report units
 
     QStringList strings() const {
         QStringList out;
@@ -54,21 +57,32 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         m_out.texts.append({item.text(), m_transform.map(p)});
     }
-    void drawRects(const QRectF*, int count) override {
-        if (m_brush)
-            m_out.filledRects += count;
+    void drawRects(const QRectF* rects, int count) override {
+        if (!m_brush)
+            return;
+        m_out.filledRects += count;
+        for (int i = 0; i < count; ++i)
+            m_out.filledBounds |= m_transform.mapRect(rects[i]);
     }
-    void drawRects(const QRect*, int count) override {
-        if (m_brush)
-            m_out.filledRects += count;
+    void drawRects(const QRect* rects, int count) override {
+        if (!m_brush)
+            return;
+        m_out.filledRects += count;
+        for (int i = 0; i < count; ++i)
+            m_out.filledBounds |= m_transform.mapRect(QRectF(rects[i]));
     }
-    void drawPath(const QPainterPath&) override {
-        if (m_brush)
-            ++m_out.filledRects;
+    void drawPath(const QPainterPath& path) override {
+        if (!m_brush)
+            return;
+        ++m_out.filledRects;
+        m_out.filledBounds |= m_transform.map(path).boundingRect();
     }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {
-        if (m_brush)
-            ++m_out.filledRects;
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        if (!m_brush)
+            return;
+        ++m_out.filledRects;
+        m_out.filledBounds |=
+            m_transform.map(QPolygonF(QList<QPointF>(points, points + count))).boundingRect();
     }
     Type type() const override { return User; }
 
