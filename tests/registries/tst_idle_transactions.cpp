@@ -17,21 +17,27 @@ namespace {
 
 constexpr int kCustomers = 100000;
 
-// Next transaction less the oldest snapshot, as the engine's statistics tool
-// reads them off the archive's header.
+// The distance between the archive's next transaction and its oldest
+// snapshot, as fbstat reads them from the header; -1 when fbstat fails or
+// does not give both, so that a check on it can never pass without a
+// measure.
 qint64 snapshotLag(const QString& archive) {
     QProcess fbstat;
     fbstat.start(QStringLiteral("fbstat"), {QStringLiteral("-h"), archive});
-    if (!fbstat.waitForFinished(30000))
+    if (!fbstat.waitForFinished(30000) || fbstat.exitStatus() != QProcess::NormalExit ||
+        fbstat.exitCode() != 0)
         return -1;
     const QString out = QString::fromLocal8Bit(fbstat.readAllStandardOutput());
-    auto field = [&out](const QString& name) {
-        return QRegularExpression(name + QStringLiteral("\\s+(\\d+)"))
-            .match(out)
-            .captured(1)
-            .toLongLong();
+    auto field = [&out](const QString& name) -> qint64 {
+        const QRegularExpressionMatch m =
+            QRegularExpression(name + QStringLiteral("\\s+(\\d+)")).match(out);
+        return m.hasMatch() ? m.captured(1).toLongLong() : -1;
     };
-    return field(QStringLiteral("Next transaction")) - field(QStringLiteral("Oldest snapshot"));
+    const qint64 next = field(QStringLiteral("Next transaction"));
+    const qint64 oldest = field(QStringLiteral("Oldest snapshot"));
+    if (next < 0 || oldest < 0)
+        return -1;
+    return next - oldest;
 }
 
 } // namespace
