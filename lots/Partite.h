@@ -26,6 +26,8 @@ class FormSlider;
 namespace lots {
 
 // The operations in the order the list shows them: names and stored codes.
+// The operations, in the order of operationNames() and of the panels.
+enum Operation { Acquisto, Raccolta, Trasformazione, Vendita, Scarto };
 const QStringList& operationNames();
 const QStringList& operationCodes();
 

@@ -8,7 +8,6 @@
 
 namespace workspace {
 
-
 bool isDamagedArchive(const db::Error& error) {
     return error.kind() == db::ErrorKind::Damage;
 }

@@ -8,7 +8,6 @@ namespace db {
 
 using namespace detail;
 
-
 Connection::Connection() = default;
 
 Connection::~Connection() {

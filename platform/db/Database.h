@@ -8,8 +8,8 @@
 // a time. Objects made from a connection (transactions, statements) must not
 // outlive it. Nothing here knows about Qt widgets.
 
-#include "Errors.h"
 #include "Decimal.h"
+#include "Errors.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -44,7 +44,6 @@ struct EndHandle {
 };
 template <typename T> using Handle = std::unique_ptr<T, EndHandle>;
 } // namespace detail
-
 
 // Points the engine at the folder holding Quarzola's firebird.conf unless the
 // FIREBIRD variable is set already. Must run before anything touches the

@@ -30,8 +30,8 @@ Error Status::toError() {
         else if (type == isc_arg_string && !entries.isEmpty())
             entries.last().arguments << QString::fromUtf8(reinterpret_cast<const char*>(v[1]));
         else if (type == isc_arg_cstring && !entries.isEmpty())
-            entries.last().arguments << QString::fromUtf8(reinterpret_cast<const char*>(v[2]),
-                                                          int(v[1]));
+            entries.last().arguments
+                << QString::fromUtf8(reinterpret_cast<const char*>(v[2]), int(v[1]));
         else if (type == isc_arg_number && !entries.isEmpty())
             entries.last().arguments << QString::number(qint64(v[1]));
         v += (type == isc_arg_cstring) ? 3 : 2;
@@ -50,8 +50,6 @@ void EndLocal::operator()(IBlob* p) const noexcept {
         p->release();
     st.dispose();
 }
-
-
 
 namespace {
 // Runs the call that ends a handle; when it fails the handle is still ours

@@ -2,7 +2,6 @@
 
 namespace db {
 
-
 Error::Error(QList<Entry> entries, const QString& text)
     : std::runtime_error(text.toStdString()), m_entries(std::move(entries)), m_text(text) {
     for (const Entry& e : m_entries)

@@ -27,9 +27,9 @@ constexpr qint64 kUpdateConflict = 335544451;        // update conflicts with co
 constexpr qint64 kConcurrentTransaction = 335544878; // concurrent transaction number is ...
 constexpr qint64 kLockTimeout = 335544510;           // lock time-out on wait transaction
 // A value the engine refuses.
-constexpr qint64 kArithmetic = 335544321; // numeric overflow or string truncation
-constexpr qint64 kCheck = 335544558;      // CHECK constraint @1 on view or table @2
-constexpr qint64 kValidation = 335544347; // NOT NULL, or a domain's CHECK
+constexpr qint64 kArithmetic = 335544321;    // numeric overflow or string truncation
+constexpr qint64 kCheck = 335544558;         // CHECK constraint @1 on view or table @2
+constexpr qint64 kValidation = 335544347;    // NOT NULL, or a domain's CHECK
 constexpr qint64 kValidationFor = 335544879; // validation error for @1 @2, value "@3"
 // A file the engine cannot read as a database.
 constexpr qint64 kDamageCodes[] = {

@@ -10,9 +10,9 @@
 #include <firebird/Interface.h>
 
 #include <QDate>
+#include <QTime>
 #include <QVariant>
 #include <cstring>
-#include <QTime>
 
 namespace db::detail {
 

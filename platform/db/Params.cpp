@@ -4,7 +4,6 @@
 
 namespace db {
 
-
 QString translateParams(const QString& sql, QStringList& names) {
     names.clear();
     // PSQL bodies name their own variables as ":NAME"; they take no parameters.

@@ -11,7 +11,6 @@ namespace db {
 
 using namespace detail;
 
-
 Statement::Statement(Transaction& tr, const QString& sql) : m_tr(tr), m_sql(sql) {
     m_translated = translateParams(sql, m_placeholders).toUtf8();
     m_values.resize(m_placeholders.size());

@@ -8,7 +8,6 @@ namespace db {
 
 using namespace detail;
 
-
 Transaction::Transaction(Connection& conn, TransactionOptions options)
     : m_conn(conn), m_options(options) {}
 

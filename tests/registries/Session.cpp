@@ -24,8 +24,13 @@ QString captionOf(ChildKind kind) {
 
 void replaceWindow(ChildKind kind, std::function<QWidget*(workspace::Workspace&)> factory) {
     const workspace::WindowKind* known = workspace::findWindow(captionOf(kind));
-    workspace::WindowKind replaced =
-        known ? *known : workspace::WindowKind{QStringLiteral("Archivi"), captionOf(kind)};
+    workspace::WindowKind replaced;
+    if (known) {
+        replaced = *known;
+    } else {
+        replaced.group = QStringLiteral("Archivi");
+        replaced.caption = captionOf(kind);
+    }
     replaced.factory = std::move(factory);
     workspace::registerWindow(replaced);
 }

@@ -1,0 +1,201 @@
+// How a dataset finds a row: among the rows it holds, by seeking the server
+// for the first match, from the end; bookmarks kept across a refresh.
+
+#include "Dataset.h"
+#include "DatasetNames.h"
+
+#include "Format.h"
+#include "Values.h"
+
+#include <algorithm>
+
+namespace data {
+
+using namespace names;
+
+// ------------------------------------------------------------------ finding
+
+bool Dataset::matchesAt(int row, const QList<int>& columns, const QVariantList& values) const {
+    for (int k = 0; k < columns.size(); ++k)
+        if (!sameValue(value(row, columns[k]), values[k]))
+            return false;
+    return true;
+}
+
+// The rows between the head and the tail are read before the scan goes on
+// past them, so no row of the list is skipped.
+void Dataset::fillGapAt(int row) {
+    while (m_rows.hasGap() && row == m_rows.gapAt())
+        if (fetchIntoGap(kScanBatch) == 0)
+            break;
+}
+
+int Dataset::findRow(const QList<int>& columns, const QVariantList& values) {
+    for (int r = 0;; ++r) {
+        fillGapAt(r);
+        if (r >= fetchedCount()) {
+            if (m_rows.complete() || fetchMore(kScanBatch) == 0)
+                return -1;
+        }
+        if (matchesAt(r, columns, values))
+            return r;
+    }
+}
+
+// A row whose place in the order is known is looked for there: in the rows
+// held first, else by reading a tail from it; -1 when it is not there.
+int Dataset::seekRow(const Bookmark& target, const QList<int>& columns) {
+    QStringList order;
+    for (const OrderTerm& t : m_order)
+        order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
+    if (!m_keyset || target.order != order || target.orderValues.size() != m_orderColumns.size())
+        return -1;
+    for (int r = 0; r < m_rows.headSize(); ++r)
+        if (matchesAt(r, columns, target.key))
+            return r;
+    if (m_rows.complete())
+        return -1;
+    Seek seek;
+    seek.from = target.orderValues;
+    return seekTail(seek, kFirstPage, [&](const Record& rec) {
+        for (int k = 0; k < columns.size(); ++k)
+            if (!sameValue(rec.at(columns[k]), target.key[k]))
+                return false;
+        return true;
+    });
+}
+
+// A row that stood near the end of the list is looked for from the end,
+// reading backwards a little past where it was.
+int Dataset::findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd) {
+    if (!m_keyset)
+        return -1;
+    int scanned = 0;
+    while (scanned <= fromEnd + kScanBatch) {
+        const int tail = m_rows.tailSize();
+        for (int r = fetchedCount() - 1 - scanned; r >= fetchedCount() - tail; --r, ++scanned)
+            if (matchesAt(r, columns, values))
+                return r;
+        if (m_rows.complete() || fetchBackward(kScanBatch) == 0)
+            return -1;
+    }
+    return -1;
+}
+
+bool Dataset::locate(const QString& keyFields, const QVariantList& values) {
+    if (!isOpen())
+        return false;
+    const QStringList fields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (fields.isEmpty() || fields.size() != values.size())
+        return false;
+    QList<int> cols;
+    QVariantList wanted;
+    for (int k = 0; k < fields.size(); ++k) {
+        const int idx = columnIndex(fields[k]);
+        if (idx < 0)
+            return false;
+        const db::Column& col = m_columns[size_t(idx)];
+        const auto v = convertValue(values[k], col.type, col.scale);
+        if (!v)
+            return false;
+        cols.append(idx);
+        wanted.append(*v);
+    }
+    if (m_state != State::Browse && !checkBrowse())
+        return false;
+    const int row = findRow(cols, wanted);
+    return row >= 0 && moveTo(row);
+}
+
+bool Dataset::seekPrefix(const QString& column, const QString& text) {
+    const int idx = columnIndex(column);
+    if (!isOpen() || idx < 0 || text.isEmpty() || m_state != State::Browse)
+        return false;
+    const QString prefix = text.toUpper();
+    auto matches = [&](int r) { return formatValue(value(r, idx)).toUpper().startsWith(prefix); };
+    // A text the list is ordered by is sought by the server where it stands,
+    // not by reading every row before it.
+    const db::Column& col = m_columns[size_t(idx)];
+    QString expr;
+    if (m_keyset && col.type == db::ColumnType::Text && isTableColumn(idx)) {
+        for (const OrderTerm& t : m_order) {
+            if (t.fixed)
+                continue;
+            if (!t.descending && t.expression == m_parts.qualifier() + sqlName(col.field))
+                expr = t.expression;
+            break;
+        }
+    }
+    if (!expr.isEmpty()) {
+        for (int r = 0; r < m_rows.headSize(); ++r)
+            if (matches(r))
+                return moveTo(r);
+        if (m_rows.complete())
+            return false;
+        Seek seek;
+        seek.conditions.append(expr + QStringLiteral(" >= :SEEK_PREFIX"));
+        seek.bindings.append({QStringLiteral("SEEK_PREFIX"), text});
+        const int row = seekTail(seek, kScanBatch, [&](const Record& rec) {
+            return formatValue(rec.at(idx)).toUpper().startsWith(prefix);
+        });
+        return row >= 0 && moveTo(row);
+    }
+    for (int r = 0;; ++r) {
+        fillGapAt(r);
+        if (r >= fetchedCount() && (m_rows.complete() || fetchMore(kScanBatch) == 0))
+            return false;
+        if (matches(r))
+            return moveTo(r);
+    }
+}
+
+Dataset::Bookmark Dataset::bookmark() {
+    Bookmark b;
+    if (!hasCurrentRow())
+        return b;
+    b.row = m_current;
+    if (m_rows.hasGap() && m_rows.tailToEnd() && m_current >= m_rows.gapAt())
+        b.fromEnd = fetchedCount() - 1 - m_current;
+    if (m_keyset) {
+        b.orderValues = orderValues(m_rows.at(m_current));
+        for (const OrderTerm& t : m_order)
+            b.order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
+    }
+    QStringList keys = keyColumnNames();
+    for (const QString& k : keys)
+        if (columnIndex(k) < 0)
+            keys.clear();
+    if (keys.isEmpty()) {
+        // No key: every plain column of the row together.
+        for (int i = 0; i < columnCount(); ++i) {
+            const auto t = m_columns[size_t(i)].type;
+            if (t != db::ColumnType::Memo && t != db::ColumnType::Binary)
+                keys.append(columnName(i));
+        }
+    }
+    for (const QString& k : keys) {
+        b.columns.append(k);
+        b.key.append(value(m_current, columnIndex(k)));
+    }
+    return b;
+}
+
+bool Dataset::gotoBookmark(const Bookmark& bookmark) {
+    if (!isOpen() || !bookmark.isValid())
+        return false;
+    if (bookmark.key.isEmpty())
+        return moveTo(std::min(bookmark.row, fetchedCount() - 1));
+    QList<int> cols;
+    for (const QString& c : bookmark.columns)
+        cols.append(columnIndex(c));
+    if (cols.contains(-1) || (m_state != State::Browse && !checkBrowse()))
+        return false;
+    // A refresh has usually put the list back on the row already: looking
+    // for it from the top would read every row before it.
+    if (hasCurrentRow() && matchesAt(m_current, cols, bookmark.key))
+        return moveTo(m_current);
+    const int row = findRow(cols, bookmark.key);
+    return row >= 0 && moveTo(row);
+}
+
+} // namespace data
