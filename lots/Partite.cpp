@@ -98,20 +98,6 @@ QList<QPair<QString, QVariant>> pickedValues(const QStringList& mapping) {
 
 } // namespace
 
-const QStringList& operationNames() {
-    static const QStringList names = {QStringLiteral("Acquisto"), QStringLiteral("Raccolta"),
-                                      QStringLiteral("Trasformazione"), QStringLiteral("Vendita"),
-                                      QStringLiteral("Scarto")};
-    return names;
-}
-
-const QStringList& operationCodes() {
-    static const QStringList codes = {QStringLiteral("01"), QStringLiteral("02"),
-                                      QStringLiteral("03"), QStringLiteral("04"),
-                                      QStringLiteral("05")};
-    return codes;
-}
-
 TfrmPartite::TfrmPartite(workspace::Workspace& owner) : RegistryWindow(owner, windowDesign()) {
     buildDataset();
     setMainDataset(Partite);
@@ -342,15 +328,10 @@ void TfrmPartite::IngredientiBeforePost() {
 void TfrmPartite::PartiteBeforePost() {
     if (Partite->state() != State::Insert)
         return;
-    // No field of the panels shows the flag: a new lot bought is not
-    // self-produced, one harvested or made here is; a sale or scrap has
-    // its source lot's, copied by the picker.
-    const int operation =
-        operationCodes().indexOf(Partite->value(QStringLiteral("OPERAZIONE")).toString());
-    if (operation == Acquisto)
-        Partite->setValue(QStringLiteral("AUTOPRODOTTO"), QStringLiteral("N"));
-    else if (operation == Raccolta || operation == Trasformazione)
-        Partite->setValue(QStringLiteral("AUTOPRODOTTO"), QStringLiteral("S"));
+    // No field of the panels shows the flag (LotRules.h).
+    const QVariant flag = autoprodottoFor(Partite->value(QStringLiteral("OPERAZIONE")).toString());
+    if (flag.isValid())
+        Partite->setValue(QStringLiteral("AUTOPRODOTTO"), flag);
 }
 
 void TfrmPartite::PartiteAfterPost(data::Dataset::State posted) {
@@ -385,35 +366,10 @@ void TfrmPartite::MostraOperazione() {
 }
 
 void TfrmPartite::cmbxOperazioneChange() {
-    if (Partite->state() == State::Insert) {
-        const QString operation = Partite->value(QStringLiteral("OPERAZIONE")).toString();
-        const QString none = QStringLiteral("NESSUNO");
-        QList<QPair<QString, QVariant>> cleared;
-        if (operation != operationCodes().at(Acquisto))
-            cleared +=
-                {{QStringLiteral("C_FORNITORE"), 0}, {QStringLiteral("DES_FORNITORE"), none}};
-        if (operation != operationCodes().at(Vendita))
-            cleared += {{QStringLiteral("C_CLIENTE"), 0}, {QStringLiteral("DES_CLIENTE"), none}};
-        // A sale or scrap takes its lot code from its source lot only: one
-        // typed for another operation would name a lot it is not.
-        if ((operation == operationCodes().at(Vendita) ||
-             operation == operationCodes().at(Scarto)) &&
-            !Partite->value(QStringLiteral("C_PADRE")).isValid())
-            cleared += {{QStringLiteral("LOTTO"), QVariant()}};
-        if (operation != operationCodes().at(Vendita) && operation != operationCodes().at(Scarto)) {
-            cleared += {{QStringLiteral("C_PADRE"), QVariant()}};
-            // What the source lot's picker copied is the source's identity:
-            // kept, it would give the new lot another lot's code.
-            if (Partite->value(QStringLiteral("C_PADRE")).isValid())
-                cleared += {{QStringLiteral("LOTTO"), QVariant()},
-                            {QStringLiteral("DESCRIZIONE"), QVariant()},
-                            {QStringLiteral("POSIZIONE"), QVariant()},
-                            {QStringLiteral("SCADENZA"), QVariant()},
-                            {QStringLiteral("UNITAMISURA"), QVariant()},
-                            {QStringLiteral("QUANTITA"), 0}};
-        }
-        Partite->setValues(cleared);
-    }
+    if (Partite->state() == State::Insert)
+        Partite->setValues(
+            clearedOnOperation(Partite->value(QStringLiteral("OPERAZIONE")).toString(),
+                               Partite->value(QStringLiteral("C_PADRE")).isValid()));
     MostraOperazione();
 }
 

@@ -7,6 +7,7 @@
 // lot's operation only, and the operation can be chosen only while a new lot
 // is being inserted.
 
+#include "LotRules.h"
 #include "registries/RegistryWindow.h"
 
 #include <QStringList>
@@ -24,12 +25,6 @@ class FormSlider;
 } // namespace controls
 
 namespace lots {
-
-// The operations in the order the list shows them: names and stored codes.
-// The operations, in the order of operationNames() and of the panels.
-enum Operation { Acquisto, Raccolta, Trasformazione, Vendita, Scarto };
-const QStringList& operationNames();
-const QStringList& operationCodes();
 
 class TfrmPartite : public registries::RegistryWindow {
     Q_OBJECT
