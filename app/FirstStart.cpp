@@ -1,9 +1,10 @@
 #include "FirstStart.h"
+#include "data/WaitCursor.h"
 
-#include "workspace/DataFolder.h"
 #include "FirstStartDialogs.h"
-#include "workspace/Settings.h"
 #include "Signals.h"
+#include "workspace/DataFolder.h"
+#include "workspace/Settings.h"
 
 #include "controls/MessageBox.h"
 #include "db/Database.h"
@@ -43,24 +44,6 @@ db::ConnectParams embedded(const QString& path) {
     p.password = readConnectionSettings().password;
     return p;
 }
-
-// The wait cursor while the engine works, when there is a screen.
-class WaitCursor {
-public:
-    WaitCursor() : m_set(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_set)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set;
-};
 
 // Why nothing can be written in `folder` (made when missing); empty when it
 // can be. Said before the engine is asked, which would say it in English.
@@ -164,7 +147,7 @@ QString createArchiveIn(const QString& folder, bool withDemo,
     // looks like an archive.
     const QString making = QDir(folder).filePath(QStringLiteral("Archivio-in-creazione.GDB"));
     QFile::remove(making);
-    WaitCursor wait;
+    data::WaitCursor wait;
     qint64 code = 0;
     try {
         db::Connection conn;
@@ -197,7 +180,7 @@ QString adoptArchive(const QString& file, const QString& folder, QString* usedFo
     const QString sourceFolder = chosen.absolutePath();
     const bool inPlace = chosen.fileName() == kArchive && chosen.isWritable() &&
                          QFileInfo(sourceFolder).isWritable();
-    WaitCursor wait;
+    data::WaitCursor wait;
     if (inPlace) {
         const QString problem = archiveProblem(source);
         if (!problem.isEmpty())

@@ -1,4 +1,5 @@
 #include "BackupTool.h"
+#include "data/WaitCursor.h"
 
 #include "ArchiveSession.h"
 #include "Settings.h"
@@ -28,26 +29,6 @@ BackupToolObserver& toolObserver() {
     static BackupToolObserver observer;
     return observer;
 }
-
-// The busy cursor for as long as it lives.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-        else
-            m_set = false;
-    }
-    ~BusyCursor() {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_set = true;
-};
 
 } // namespace
 
@@ -149,7 +130,7 @@ bool runBackupTool(const QString& tool, const QStringList& arguments,
             toolObserver()(process);
     });
 
-    BusyCursor busy;
+    data::WaitCursor busy(Qt::BusyCursor);
     process.start();
     if (!ended)
         loop.exec();

@@ -1,4 +1,5 @@
 #include "Upgrade.h"
+#include "data/WaitCursor.h"
 
 #include "BackupTool.h"
 
@@ -17,27 +18,6 @@ namespace {
 using controls::MessageButtons;
 using controls::MessageIcon;
 using controls::MessageResult;
-
-// The wait cursor while the archive is copied and changed, when there is a
-// screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            m_set = false;
-    }
-    ~WaitCursor() {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set = true;
-};
 
 QString stationsText(const QList<upgrade::Attachment>& others) {
     QStringList lines;
@@ -125,7 +105,7 @@ bool aggiornaArchivio(db::Connection& conn, QWidget* parent) {
         if (up.needed()) {
             if (!aloneWithArchive(up, parent))
                 return false;
-            WaitCursor wait;
+            data::WaitCursor wait;
             const BackupCopy copy = copiaArchivio();
             if (copy.file.isEmpty()) {
                 controls::messageBox(

@@ -1,4 +1,5 @@
 #include "BoundedSave.h"
+#include "WaitCursor.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -14,24 +15,6 @@ namespace {
 // Between two attempts: short enough that a lock freed is taken at once,
 // long enough not to busy the engine.
 constexpr qint64 kPauseMs = 100;
-
-// The wait cursor for as long as it lives, where there are windows.
-class WaitCursor {
-public:
-    WaitCursor() : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (m_set)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "RowReader.h"
+#include "WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -12,27 +13,6 @@ namespace data {
 namespace {
 
 int s_defaultIdleRelease = 3000;
-
-// The engine may have to sort for an order no index serves: the user sees
-// that it is working.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_on = true;
-        }
-    }
-    ~BusyCursor() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_on = false;
-};
 
 } // namespace
 
@@ -58,7 +38,9 @@ void RowReader::setIdleRelease(int ms) {
 void RowReader::open(const QString& sql, const std::function<void(db::Statement&)>& binder,
                      const Reshape& reshape) {
     release();
-    BusyCursor busy;
+    // The engine may have to sort for an order no index serves: the user
+    // sees that it is working.
+    WaitCursor busy;
     try {
         m_tr = std::make_unique<db::Transaction>(m_conn, db::TransactionOptions{false, true});
         auto st = std::make_unique<db::Statement>(*m_tr, sql);
