@@ -178,9 +178,9 @@ void ArchiveUpgrade::run(const std::function<void(int)>& stepDone) {
     {
         db::Transaction tr(m_conn, kReading);
         reached = recordedVersion(tr);
-        if (reached == 0)
+        const bool recordedAlready = reached > 0;
+        if (!recordedAlready)
             reached = recognisedVersion(tr);
-        const bool recordedAlready = recordedVersion(tr) > 0;
         const bool table = hasTable(tr, QStringLiteral("VERSIONE_SCHEMA"));
         tr.commit();
         if (!recordedAlready) {
