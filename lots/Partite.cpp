@@ -1,5 +1,6 @@
 #include "Partite.h"
 
+#include "BarcodeCounter.h"
 #include "LegamiOccupati.h"
 
 #include "controls/DataActions.h"
@@ -19,7 +20,6 @@
 #include "printing/SchedaPartita.h"
 #include "printing/SchedaTracciabilita.h"
 #include "printing/StampaAnagrafica.h"
-#include "report/Barcode.h"
 #include "workspace/Workspace.h"
 
 #include <QEvent>
@@ -594,22 +594,13 @@ void TfrmPartite::btnCodBarreRaccoltaClick() {
     if (state != State::Edit && state != State::Insert)
         return;
     const QVariant company = work()->DsAnni->dataset()->value(QStringLiteral("C_AZIENDA"));
-    QString body;
+    QString code;
     try {
-        db::Transaction tr(work()->Conn, {.readOnly = true});
-        db::Statement next(tr, QStringLiteral("SELECT * FROM GENERA_CB_LOTTI (:C_AZIENDA)"));
-        next.bind(QStringLiteral("C_AZIENDA"), company);
-        next.execute();
-        if (next.fetch())
-            body = next.value(QStringLiteral("CODICEBARRE")).toString();
-        next.closeCursor();
-        tr.commit();
+        code = offerBarcode(work()->Conn, company);
     } catch (const db::Error& error) {
         controls::showDatabaseError(error.exceptionMessage());
         return;
     }
-    // A body that is not made of digits throws here, before anything moves.
-    const QString code = report::CalcolaCheckDigit(body);
     UltimoCodiceBarre = code;
     Partite->setText(QStringLiteral("LOTTO"), code);
 }
@@ -624,28 +615,7 @@ void TfrmPartite::consumeBarcode(db::Transaction& tr, State saved) {
         saved == State::Insert || (saved == State::Edit && lotto != m_lottoAllaModifica);
     if (!given || UltimoCodiceBarre.isEmpty() || lotto != UltimoCodiceBarre)
         return;
-    const QVariant company = Partite->value(QStringLiteral("C_AZIENDA"));
-    // Holding the company's row makes a second user saving the same code
-    // wait here, then find the counter already past it.
-    db::Statement hold(tr,
-                       QStringLiteral("SELECT 1 FROM AZIENDE WHERE CODICE = :C_AZIENDA WITH LOCK"));
-    hold.bind(QStringLiteral("C_AZIENDA"), company);
-    hold.execute();
-    while (hold.fetch()) {
-    }
-    db::Statement next(tr, QStringLiteral("SELECT CODICEBARRE FROM GENERA_CB_LOTTI (:C_AZIENDA)"));
-    next.bind(QStringLiteral("C_AZIENDA"), company);
-    next.execute();
-    const QString body =
-        next.fetch() ? next.value(QStringLiteral("CODICEBARRE")).toString() : QString();
-    next.closeCursor();
-    if (body != UltimoCodiceBarre.left(body.size()) || body.size() + 1 != UltimoCodiceBarre.size())
-        throw db::Error(QStringLiteral("Il codice a barre %1 è già stato dato a un'altra partita. "
-                                       "Premere di nuovo \"Codice a barre\" per averne uno nuovo.")
-                            .arg(UltimoCodiceBarre));
-    db::Statement advance(tr, QStringLiteral("EXECUTE PROCEDURE AGGIORNA_CB_LOTTI (:C_AZIENDA)"));
-    advance.bind(QStringLiteral("C_AZIENDA"), company);
-    advance.execute();
+    takeBarcode(tr, Partite->value(QStringLiteral("C_AZIENDA")), UltimoCodiceBarre);
     m_barcodeTaken = true;
 }
 
