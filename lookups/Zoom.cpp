@@ -3,8 +3,10 @@
 #include "controls/DataSource.h"
 #include "controls/DbGrid.h"
 #include "controls/IncSearch.h"
+#include "controls/ScanInput.h"
 #include "data/Dataset.h"
 #include "data/Format.h"
+#include "data/Gs1.h"
 #include "db/Conversion.h"
 #include "workspace/Workspace.h"
 
@@ -218,6 +220,16 @@ void TfrmZoom::buildLayout() {
     Griglia->installEventFilter(this);
     Griglia->viewport()->installEventFilter(this);
     IncSearch->installEventFilter(this);
+    // A scanned GS1 label names a lot by its lot code (AI 10): in a list of
+    // lots the search goes there, whatever orders the list.
+    controls::acceptScannerKeys(IncSearch);
+    connect(IncSearch, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_scanFound = false;
+        const auto scan = data::gs1::scannedLot(text);
+        data::Dataset* ds = Ds->dataset();
+        if (scan && ds && ds->isOpen() && ds->columnIndex(QStringLiteral("LOTTO")) >= 0)
+            m_scanFound = ds->locate(QStringLiteral("LOTTO"), {scan->lot});
+    });
 }
 
 void TfrmZoom::buildDatasets() {
@@ -434,7 +446,7 @@ bool TfrmZoom::eventFilter(QObject* watched, QEvent* event) {
     if (watched == IncSearch && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (IncSearch->findsCurrentRow())
+            if (IncSearch->findsCurrentRow() || m_scanFound)
                 GrigliaDblClick();
             else
                 QApplication::beep();

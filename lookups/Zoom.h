@@ -81,6 +81,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The search box holds a scanned label whose lot the list stands on.
+    bool m_scanFound = false;
     QPointer<workspace::Workspace> m_work;
     void buildLayout();
     void buildDatasets();

@@ -484,8 +484,10 @@ void TfrmPartite::buildSheetMenu() {
             Partite->isOpen() && Partite->hasCurrentRow() && Partite->state() == State::Browse;
         mnuSchedaInformativa->setEnabled(lot);
         mnuScheda->setEnabled(lot);
+        mnuEtichetteGs1->setEnabled(lot);
     };
     connect(pupStampa, &QMenu::aboutToShow, this, follow);
+    buildGs1();
     connect(Partite, &data::Dataset::afterScroll, this, follow);
     connect(Ds, &controls::DataSource::stateChanged, this, follow);
     follow();

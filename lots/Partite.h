@@ -69,6 +69,7 @@ public:
     QPushButton* btnCodBarreTrasf = nullptr;
     QAction* mnuSchedaInformativa = nullptr;
     QAction* mnuScheda = nullptr;
+    QAction* mnuEtichetteGs1 = nullptr;
 
     // The lot code the barcode buttons last generated here and no saved lot
     // has taken yet; empty when there is none.
@@ -115,6 +116,13 @@ public:
     // Prints the current lot's sheet ("Scheda Informativa") or its
     // traceability sheet ("Scheda Tracciabilità").
     void mnuSchedaClick(QAction* item);
+    // "Etichette GS1" of the current lot.
+    void mnuEtichetteGs1Click();
+    // A GS1 element string typed or scanned into the incremental search
+    // names a lot by its lot code (AI 10), and by its GTIN among lots that
+    // share the code: the list moves there. False when the text is no such
+    // string or the list does not hold that lot.
+    bool trovaPartitaScansionata(const QString& text);
 
 protected:
     void DsStateChanged(State state) override;
@@ -128,6 +136,7 @@ private:
     void buildRicerca();
     void wireLookups();
     void buildSheetMenu();
+    void buildGs1();
     // In the save of a lot that took the code generated here (a new lot, or
     // a saved one given it in place of its own): the company's counter
     // moves past it in the same transaction, once.

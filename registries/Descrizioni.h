@@ -14,7 +14,7 @@ public:
               owner,
               {QStringLiteral("frmDescrizioni"), QStringLiteral("Archivio Descrizioni Partite"),
                QStringLiteral("DESCRIZIONI"), QStringLiteral("GEN_DESCRIZIONI"),
-               QStringLiteral("Descrizione Partita"), QStringLiteral("Descrizione Partita")}) {}
+               QStringLiteral("Descrizione Partita"), QStringLiteral("Descrizione Partita"), true}) {}
 };
 
 } // namespace registries

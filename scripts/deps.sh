@@ -9,7 +9,7 @@ packages=(
   libzint-dev fonts-liberation
   xvfb xauth xdotool imagemagick
   dpkg-dev file lintian
-  poppler-utils zbar-tools
+  poppler-utils zbar-tools dmtx-utils
 )
 missing=()
 for p in "${packages[@]}"; do

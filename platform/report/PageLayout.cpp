@@ -1,5 +1,7 @@
 #include "PageLayout.h"
 
+#include <QSizeF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,17 @@ PageFrame PageFrame::a4(QPageLayout::Orientation orientation, double marginMm) {
     PageFrame f;
     const int m = mmToUnits(marginMm);
     f.left = f.top = f.right = f.bottom = m;
+    if (orientation == QPageLayout::Landscape)
+        std::swap(f.width, f.height);
+    return f;
+}
+
+PageFrame PageFrame::sized(const QPageSize& paper, QPageLayout::Orientation orientation,
+                           double marginMm) {
+    PageFrame f = a4(QPageLayout::Portrait, marginMm);
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    f.width = mmToUnits(mm.width());
+    f.height = mmToUnits(mm.height());
     if (orientation == QPageLayout::Landscape)
         std::swap(f.width, f.height);
     return f;

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPageLayout>
+#include <QPageSize>
 
 namespace report {
 
@@ -28,6 +29,9 @@ struct PageFrame {
 
     // An A4 sheet in the given orientation with the same margin on every side.
     static PageFrame a4(QPageLayout::Orientation orientation, double marginMm);
+    // Any paper, the same way.
+    static PageFrame sized(const QPageSize& paper, QPageLayout::Orientation orientation,
+                           double marginMm);
 };
 
 // Where a band goes: its page (0-based) and the top of the band on that page.

@@ -100,6 +100,7 @@ QPicture PageProducer::page(int number) const {
 Document PageProducer::document() const {
     Document doc;
     doc.orientation = d->report.orientation;
+    doc.pageSize = d->report.pageSize;
     std::lock_guard lock(d->mutex);
     doc.pages = d->pages;
     return doc;

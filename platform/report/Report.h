@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPageSize>
 #include <QRect>
 #include <QString>
 #include <deque>
@@ -86,12 +87,14 @@ public:
     Report();
 
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // The paper: A4 unless a report (labels) asks for another size.
+    QPageSize pageSize{QPageSize::A4};
     double marginMm = 10.0;
     QFont font;               // the default font of controls made with label() and field()
     QString title;            // the print job's name
     Cursor* cursor = nullptr; // the detail rows; not owned; none = one empty row
 
-    PageFrame frame() const { return PageFrame::a4(orientation, marginMm); }
+    PageFrame frame() const { return PageFrame::sized(pageSize, orientation, marginMm); }
 
     Band& addBand(BandKind kind, int height, bool frame = false);
     // References to bands stay valid as more are added.

@@ -5,14 +5,15 @@
 
 #include "../registries/Session.h"
 
-#include "workspace/Settings.h"
 #include "controls/DataBars.h"
 #include "controls/DbComboBox.h"
 #include "controls/DbEdit.h"
 #include "controls/DbGrid.h"
+#include "controls/IncSearch.h"
 #include "data/Format.h"
 #include "lots/Lots.h"
 #include "lots/Partite.h"
+#include "workspace/Settings.h"
 
 #include <QApplication>
 #include <QDate>
@@ -24,8 +25,8 @@
 #include <QtTest>
 
 using namespace regtest;
-using regtest::ChildKind;
 using lots::TfrmPartite;
+using regtest::ChildKind;
 using State = data::Dataset::State;
 
 Q_DECLARE_METATYPE(data::Dataset::State)
@@ -212,6 +213,42 @@ private slots:
     // (this test runs again under LANG=C.UTF-8): the expiry typed as
     // "30/06/2028", the document's date as "5-1-27", the list searched with
     // ">=30.06.28" on the multiple-search page.
+    // A scanner types a GS1 label into the search box as keys: the
+    // symbology identifier, the data, the group separator as Ctrl+]. The list
+    // goes to the lot of the label's AI 10, whatever orders it; a plain lot
+    // code typed is searched as before.
+    void aScannedLabelFindsItsLot_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<QString>("lot");
+        QTest::newRow("GS1-128, lot last") << "]C10108051234100020152704303103560000"
+                                           << "108051234000023"
+                                           << "8051234000023";
+        QTest::newRow("DataMatrix, GS after the lot") << "]d2010805123410001310RS-2025/118"
+                                                      << "15270430"
+                                                      << "RS-2025/118";
+        QTest::newRow("typed with parentheses") << "(01)08051234100013(10)VS-25-4471"
+                                                << ""
+                                                << "VS-25-4471";
+    }
+    void aScannedLabelFindsItsLot() {
+        QFETCH(QString, first);
+        QFETCH(QString, rest);
+        QFETCH(QString, lot);
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        w->Partite->first();
+        w->IncSearch->setFocus();
+        QTest::keyClicks(w->IncSearch, first);
+        if (!rest.isEmpty()) {
+            QTest::keyClick(w->IncSearch, Qt::Key_BracketRight, Qt::ControlModifier);
+            QTest::keyClicks(w->IncSearch, rest);
+        }
+        QCOMPARE(w->Partite->text(QStringLiteral("LOTTO")), lot);
+        QVERIFY(w->IncSearch->text().contains(QChar(0x241D)) == !rest.isEmpty());
+    }
+
     void italianDatesWhateverTheLanguage() {
         Session s;
         auto* w = s.open<TfrmPartite>(ChildKind::Partite);

@@ -356,6 +356,7 @@ private slots:
         QTest::addColumn<int>("release");
         QTest::newRow("first release") << 1;
         QTest::newRow("second release") << 2;
+        QTest::newRow("third release") << 3;
     }
     void eachReleaseBecomesANewArchive() {
         QFETCH(int, release);

@@ -1,0 +1,254 @@
+#include "EtichetteGs1.h"
+
+#include "report/Cursor.h"
+#include "report/Gs1Symbol.h"
+#include "report/PageLayout.h"
+#include "report/Preview.h"
+#include "report/Report.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace printing {
+
+namespace {
+
+constexpr double kEdge = 1.0; // kept free at the label's edge (die-cut tolerance)
+
+// GS1-128
+constexpr double kLinearTarget = 0.495, kLinearMinimum = 0.250, kLinearQuiet = 10;
+constexpr double kLinearTallest = 31.75, kLinearLowest = 6.35;
+// GS1 DataMatrix
+constexpr double kMatrixTarget = 0.743, kMatrixMinimum = 0.396, kMatrixQuiet = 2;
+
+struct Metrics {
+    double pad, text, line, hri;
+};
+
+Metrics metricsFor(const QSizeF& read) {
+    const double h = read.height();
+    Metrics m;
+    m.pad = h <= 40 ? 2.0 : 3.5;
+    m.text = h <= 40 ? 2.5 : (h <= 60 ? 3.2 : 4.2);
+    m.line = m.text * 1.2;
+    m.hri = m.text * 0.9;
+    return m;
+}
+
+QStringList textLines(const Gs1Label& label) {
+    QStringList lines{label.company, label.description, QStringLiteral("Lotto: %1").arg(label.lot)};
+    if (!label.dateLine.isEmpty())
+        lines << label.dateLine;
+    if (!label.quantityLine.isEmpty())
+        lines << QStringLiteral("Quantità: %1").arg(label.quantityLine);
+    return lines;
+}
+
+QString number(double v) {
+    return QString::number(v, 'f', 2).replace(u'.', u',');
+}
+
+// Text in millimetres: the font is sized in tenths of a millimetre so that
+// the whole sizes a font takes stay fine enough.
+void drawText(QPainter& p, const QRectF& mm, const QString& text, double heightMm, bool bold,
+              int flags = Qt::AlignLeft | Qt::AlignTop) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(bold);
+    int px = std::max(8, int(std::lround(heightMm * 10)));
+    font.setPixelSize(px);
+    const bool wrap = flags & Qt::TextWrapAnywhere;
+    if (!wrap) {
+        // One line: made smaller until it fits the width.
+        for (int step = 0; step < 30; ++step) {
+            const QFontMetricsF fm(font);
+            if (fm.horizontalAdvance(text) <= mm.width() * 10 || px <= 8)
+                break;
+            px = std::max(8, int(px * 0.92));
+            font.setPixelSize(px);
+        }
+    }
+    p.save();
+    p.scale(0.1, 0.1);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(mm.x() * 10, mm.y() * 10, mm.width() * 10, mm.height() * 10), flags, text);
+    p.restore();
+}
+
+} // namespace
+
+const QList<Gs1Sheet>& gs1Sheets() {
+    static const QList<Gs1Sheet> sheets = [] {
+        QList<Gs1Sheet> s;
+        const QSizeF a4(210, 297);
+        s.append({QStringLiteral("A4-3x8-70x37"),
+                  QStringLiteral("Foglio A4, 3 × 8 etichette da 70 × 37 mm"), a4, QSizeF(70, 37), 3,
+                  8, 0, 0.5, 70, 37, false});
+        s.append({QStringLiteral("A4-2x7-99x38"),
+                  QStringLiteral("Foglio A4, 2 × 7 etichette da 99,1 × 38,1 mm"), a4,
+                  QSizeF(99.1, 38.1), 2, 7, 4.65, 15.15, 101.6, 38.1, false});
+        s.append({QStringLiteral("100x50"), QStringLiteral("Stampante di etichette, 100 × 50 mm"),
+                  QSizeF(100, 50), QSizeF(100, 50), 1, 1, 0, 0, 100, 50, false});
+        s.append({QStringLiteral("100x150"), QStringLiteral("Stampante di etichette, 100 × 150 mm"),
+                  QSizeF(100, 150), QSizeF(100, 150), 1, 1, 0, 0, 100, 150, true});
+        return s;
+    }();
+    return sheets;
+}
+
+const Gs1Sheet* gs1Sheet(const QString& key) {
+    for (const Gs1Sheet& s : gs1Sheets())
+        if (s.key == key)
+            return &s;
+    return nullptr;
+}
+
+std::optional<Gs1Plan> planGs1Label(const Gs1Label& label, Gs1Symbol symbol, const Gs1Sheet& sheet,
+                                    QString* refusal) {
+    Gs1Plan plan;
+    plan.label = label;
+    plan.symbol = symbol;
+    plan.zintInput = data::gs1::zintInput(label.elements);
+    plan.readMm = sheet.turned ? sheet.labelMm.transposed() : sheet.labelMm;
+    const auto kind =
+        symbol == Gs1Symbol::Gs1_128 ? report::Gs1Kind::Linear128 : report::Gs1Kind::DataMatrix;
+    QString why;
+    const auto modules = report::gs1Modules(kind, plan.zintInput, &why);
+    if (!modules) {
+        *refusal = QStringLiteral("Il simbolo non si può comporre con questi dati: %1").arg(why);
+        return std::nullopt;
+    }
+    plan.modules = *modules;
+    const Metrics m = metricsFor(plan.readMm);
+    const double w = plan.readMm.width(), h = plan.readMm.height();
+    const QString size = QStringLiteral("%1 × %2 mm")
+                             .arg(number(sheet.labelMm.width()), number(sheet.labelMm.height()));
+    if (symbol == Gs1Symbol::Gs1_128) {
+        const double fit = (w - 2 * kEdge) / (modules->width() + 2 * kLinearQuiet);
+        plan.module = std::min(kLinearTarget, fit);
+        if (plan.module < kLinearMinimum) {
+            *refusal =
+                QStringLiteral("Il simbolo GS1-128 con questi dati (%1 moduli) non entra "
+                               "nell'etichetta da %2: il modulo sarebbe di %3 mm, sotto il minimo "
+                               "di 0,25 mm. Scegli un'etichetta più larga, meno dati (data o "
+                               "quantità) o il GS1 DataMatrix.")
+                    .arg(modules->width())
+                    .arg(size, QString::number(fit, 'f', 3).replace(u'.', u','));
+            return std::nullopt;
+        }
+        const double top = m.pad + textLines(label).size() * m.line + 1.0;
+        const double bottom = h - m.pad - m.hri * 1.3;
+        const double length = modules->width() * plan.module;
+        plan.barHeight = std::min(kLinearTallest, bottom - top);
+        if (plan.barHeight < std::max(kLinearLowest, 0.15 * length)) {
+            *refusal = QStringLiteral("Nell'etichetta da %1 non resta abbastanza altezza per "
+                                      "le barre del simbolo GS1-128.")
+                           .arg(size);
+            return std::nullopt;
+        }
+    } else {
+        const double side = modules->width() + 2 * kMatrixQuiet;
+        const double fit = std::min((h - 2 * kEdge) / side, (w * 0.45) / side);
+        plan.module = std::min(kMatrixTarget, fit);
+        if (plan.module < kMatrixMinimum) {
+            *refusal = QStringLiteral("Il simbolo GS1 DataMatrix con questi dati non entra "
+                                      "nell'etichetta da %1 con un modulo di almeno 0,396 mm.")
+                           .arg(size);
+            return std::nullopt;
+        }
+    }
+    return plan;
+}
+
+void paintGs1Label(QPainter& p, const Gs1Plan& plan, const Gs1Sheet& sheet) {
+    Q_UNUSED(sheet);
+    const Metrics m = metricsFor(plan.readMm);
+    const double w = plan.readMm.width(), h = plan.readMm.height();
+    const QStringList lines = textLines(plan.label);
+    double textRight = w - m.pad;
+    double symbolLeft = 0;
+    if (plan.symbol == Gs1Symbol::DataMatrix) {
+        const double side = plan.modules.width() * plan.module;
+        symbolLeft = w - kEdge - kMatrixQuiet * plan.module - side;
+        textRight = symbolLeft - kMatrixQuiet * plan.module - 1.0;
+        const double top = (h - side) / 2;
+        report::paintGs1(p, report::Gs1Kind::DataMatrix, plan.zintInput, QPointF(symbolLeft, top),
+                         plan.module);
+    }
+    double y = m.pad;
+    for (int i = 0; i < lines.size(); ++i) {
+        drawText(p, QRectF(m.pad, y, textRight - m.pad, m.line), lines[i], m.text, i < 2);
+        y += m.line;
+    }
+    if (plan.symbol == Gs1Symbol::Gs1_128) {
+        const double length = plan.modules.width() * plan.module;
+        const double left = (w - length) / 2;
+        const double top = m.pad + lines.size() * m.line + 1.0;
+        report::paintGs1(p, report::Gs1Kind::Linear128, plan.zintInput, QPointF(left, top),
+                         plan.module, plan.barHeight);
+        drawText(p, QRectF(kEdge, top + plan.barHeight + 0.3, w - 2 * kEdge, m.hri * 1.3),
+                 plan.label.humanReadable, m.hri, false, Qt::AlignHCenter | Qt::AlignTop);
+    } else {
+        drawText(p, QRectF(m.pad, y + 0.5, textRight - m.pad, h - y - m.pad),
+                 plan.label.humanReadable, m.hri, false,
+                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere);
+    }
+}
+
+int stampaEtichetteGs1(const Gs1Plan& plan, const Gs1Sheet& sheet, int count, QString* error) {
+    count = std::max(1, count);
+    const int perPage = sheet.perPage();
+    const int pages = (count + perPage - 1) / perPage;
+    QStringList columns;
+    for (int i = 0; i < perPage; ++i)
+        columns << QStringLiteral("S%1").arg(i);
+    QList<QVariantList> rows;
+    for (int page = 0; page < pages; ++page) {
+        QVariantList row;
+        for (int i = 0; i < perPage; ++i)
+            row << (page * perPage + i < count ? QStringLiteral("1") : QString());
+        rows << row;
+    }
+    report::TableCursor cursor(columns, rows);
+
+    report::Report r;
+    r.title = QStringLiteral("Quarzola - Etichette GS1");
+    r.marginMm = 0;
+    r.pageSize = QPageSize(sheet.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    r.cursor = &cursor;
+    report::Band& band = r.addBand(report::BandKind::Detail, r.frame().height);
+    const auto shared = std::make_shared<const Gs1Plan>(plan);
+    const Gs1Sheet at = sheet;
+    for (int i = 0; i < perPage; ++i) {
+        const int col = i % sheet.columns, row = i / sheet.columns;
+        report::Control c;
+        c.kind = report::ControlKind::Barcode;
+        c.column = columns[i];
+        c.rect = QRect(report::mmToUnits(sheet.leftMm + col * sheet.pitchXMm),
+                       report::mmToUnits(sheet.topMm + row * sheet.pitchYMm),
+                       report::mmToUnits(sheet.labelMm.width()),
+                       report::mmToUnits(sheet.labelMm.height()));
+        c.barcodePainter = [shared, at](QPainter& p, const QRectF& box, const QString& text) {
+            if (text.isEmpty())
+                return false;
+            p.save();
+            p.translate(box.topLeft());
+            p.scale(96 / 25.4, 96 / 25.4);
+            if (at.turned) {
+                // Read with the page turned: the label's top runs up its left side.
+                p.translate(0, at.labelMm.height());
+                p.rotate(-90);
+            }
+            paintGs1Label(p, *shared, at);
+            p.restore();
+            return true;
+        };
+        band.add(c);
+    }
+    return report::previewModal(r, error);
+}
+
+} // namespace printing
