@@ -207,10 +207,13 @@ void TestReportPages::subDetailsPerRow() {
 void TestReportPages::producerSignalsEveryPage() {
     SampleListing s(500);
     PageProducer producer(s.report);
+    // The worker's signals are queued: those still on their way when the
+    // test ends die with this receiver instead of writing to its locals.
+    QObject receiver;
     QList<int> announced;
     bool finished = false, complete = false;
-    connect(&producer, &PageProducer::pageReady, this, [&](int n) { announced << n; });
-    connect(&producer, &PageProducer::finished, this, [&](int, bool ok) {
+    connect(&producer, &PageProducer::pageReady, &receiver, [&](int n) { announced << n; });
+    connect(&producer, &PageProducer::finished, &receiver, [&](int, bool ok) {
         finished = true;
         complete = ok;
     });
@@ -231,8 +234,11 @@ void TestReportPages::producerSignalsEveryPage() {
 void TestReportPages::producerStopsAndWaits() {
     SampleListing s(200000);
     PageProducer producer(s.report);
+    // The worker's signals are queued: those still on their way when the
+    // test ends die with this receiver instead of writing to its locals.
+    QObject receiver;
     int announced = 0;
-    connect(&producer, &PageProducer::pageReady, this, [&](int) { ++announced; });
+    connect(&producer, &PageProducer::pageReady, &receiver, [&](int) { ++announced; });
     producer.start();
     QTRY_VERIFY_WITH_TIMEOUT(announced > 0, 120000);
     producer.stop();
@@ -250,8 +256,11 @@ void TestReportPages::producerReportsAFailingCursor() {
     r.cursor = &rows;
     r.addBand(BandKind::Detail, 20).add(r.field("A", {0, 0, 50, 0}));
     PageProducer producer(r);
+    // The worker's signals are queued: those still on their way when the
+    // test ends die with this receiver instead of writing to its locals.
+    QObject receiver;
     bool finished = false, complete = true;
-    connect(&producer, &PageProducer::finished, this, [&](int, bool ok) {
+    connect(&producer, &PageProducer::finished, &receiver, [&](int, bool ok) {
         finished = true;
         complete = ok;
     });
