@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QThreadPool>
+#include <QtDebug>
 
 namespace printing {
 
@@ -67,13 +70,26 @@ TfrmStampaAnagrafica::TfrmStampaAnagrafica(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmStampaAnagrafica::PreparaStampa(bool filtered, int count) {
+    PreparaStampa(filtered);
+    MostraConteggio(count);
+}
+
+void TfrmStampaAnagrafica::PreparaStampa(bool filtered) {
     QString f = lblFiltro->text();
     const qsizetype at = f.indexOf(QLatin1String("<filtro>"));
     if (at >= 0)
         f.replace(at, 8, filtered ? QStringLiteral("SI") : QStringLiteral("NO"));
     lblFiltro->setText(f);
     lblFiltro->adjustSize();
-    QString r = lblRec->text();
+    m_recTemplate = lblRec->text();
+    lblRec->setText(QString(m_recTemplate).replace(QLatin1String("<nn>"), QLatin1String("...")));
+    lblRec->adjustSize();
+}
+
+void TfrmStampaAnagrafica::MostraConteggio(int count) {
+    if (m_recTemplate.isEmpty())
+        m_recTemplate = lblRec->text();
+    QString r = m_recTemplate;
     const qsizetype nn = r.indexOf(QLatin1String("<nn>"));
     if (nn >= 0)
         r.replace(nn, 4, QString::number(count));
@@ -139,14 +155,69 @@ PrintQuery composePrintQuery(const data::Dataset& dataset, const ListDefinition&
     return q;
 }
 
+PrintQuery composeCountQuery(const data::Dataset& dataset, const ListDefinition& definition,
+                             const db::ConnectParams& database) {
+    PrintQuery q;
+    q.database = database;
+    const data::SqlText statement = dataset.printStatement();
+    q.sql = QStringLiteral("SELECT COUNT(*) FROM (\n%1\n)").arg(removeForUpdate(statement.sql));
+    q.bindings = statement.bindings;
+    const data::Dataset* master = dataset.master();
+    for (const auto& [param, column] : definition.masterParams)
+        q.bindings.append({param, master ? master->value(column) : QVariant()});
+    return q;
+}
+
+namespace {
+
+// Counts on a connection of its own and hands the figure to the dialog, if
+// it is still there. The pool's threads are waited for when the program ends.
+void countInBackground(const PrintQuery& query, TfrmStampaAnagrafica* dialog) {
+    QPointer<TfrmStampaAnagrafica> target(dialog);
+    QThreadPool::globalInstance()->start([query, target] {
+        int count = -1;
+        try {
+            db::Connection conn;
+            conn.open(query.database);
+            db::Transaction tr(conn, db::TransactionOptions{false, true});
+            db::Statement st(tr, query.sql);
+            for (const auto& [name, value] : query.bindings)
+                if (st.hasParam(name))
+                    st.bind(name, value);
+            st.execute();
+            count = st.fetch() ? int(st.value(0).toLongLong()) : 0;
+            st.closeCursor();
+            tr.commit();
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "Conteggio per la stampa non riuscito:"
+                                 << QString::fromUtf8(e.what());
+        }
+        if (count < 0)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [target, count] {
+                if (target)
+                    target->MostraConteggio(count);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
 void stampaAnagrafica(data::Dataset& dataset, bool filtered, const ListDefinition& definition,
                       bool details, const db::ConnectParams& database, data::Dataset* holder) {
     {
         TfrmStampaAnagrafica dialog;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const int count = dataset.recordCount();
-        QApplication::restoreOverrideCursor();
-        dialog.PreparaStampa(filtered, count);
+        // Rows all held are counted at once; else the server counts them
+        // while the dialog is already there.
+        if (dataset.allFetched() || !dataset.isOpen()) {
+            dialog.PreparaStampa(filtered, dataset.recordCount());
+        } else {
+            dialog.PreparaStampa(filtered);
+            countInBackground(composeCountQuery(dataset, definition, database), &dialog);
+        }
         if (dialog.exec() != QDialog::Accepted)
             return;
     }

@@ -29,11 +29,18 @@ public:
 
     // Fills "<filtro>" with SI or NO and "<nn>" with the count.
     void PreparaStampa(bool filtered, int count);
+    // The same while the count is still being made: "<nn>" shows "..." until
+    // MostraConteggio gives it.
+    void PreparaStampa(bool filtered);
+    void MostraConteggio(int count);
 
     QLabel* lblFiltro = nullptr;
     QLabel* lblRec = nullptr;
     QPushButton* BitBtn1 = nullptr; // Procedi
     QPushButton* BitBtn2 = nullptr; // Annulla
+
+private:
+    QString m_recTemplate; // lblRec's text with its "<nn>"
 };
 
 // What tells one window's list from another's.
@@ -61,8 +68,16 @@ const ListDefinition& partiteListDefinition();
 PrintQuery composePrintQuery(const data::Dataset& dataset, const ListDefinition& definition,
                              const db::ConnectParams& database);
 
+// The statement counting the rows the listing would print, with its
+// bindings (the master links bound as composePrintQuery binds them).
+PrintQuery composeCountQuery(const data::Dataset& dataset, const ListDefinition& definition,
+                             const db::ConnectParams& database);
+
 // The whole procedure behind a window's print button: the dialog, then the
 // listing in the details shape (landscape) or the tabular one (portrait).
+// The dialog shows at once; when the dataset does not hold all its rows, the
+// count is made on a connection of its own on another thread and shown when
+// it comes (a year of lots takes a second or more to count).
 // holder, when given, keeps the last print statement.
 void stampaAnagrafica(data::Dataset& dataset, bool filtered, const ListDefinition& definition,
                       bool details, const db::ConnectParams& database,

@@ -5,13 +5,17 @@ namespace recall {
 ExpiryCounts contaScadenze(db::Connection& conn, qint64 company, qint64 year, const QDate& today,
                            int days) {
     db::Transaction tr(conn, db::TransactionOptions{false, true});
+    // Only the window of expiry dates is read: equalities on the company and
+    // the year and a range on the expiry, which an index on (C_AZIENDA, ANNO,
+    // SCADENZA) serves without touching the rest of the year. The range has
+    // a lower bound (the first date the engine knows) so that lots with no
+    // expiry, which such an index keeps before every date, are skipped too.
     const auto rows = db::queryAll(
         tr,
-        QStringLiteral("SELECT COALESCE(SUM(IIF(P.SCADENZA < :OGGI, 1, 0)), 0), "
-                       "COALESCE(SUM(IIF(P.SCADENZA >= :OGGI AND P.SCADENZA <= :LIMITE, 1, 0)), 0) "
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(P.SCADENZA >= :OGGI, 1, 0)), 0) "
                        "FROM PARTITE P WHERE P.C_AZIENDA = :A AND P.ANNO = :Y "
-                       "AND P.QUANTITARIMASTA > 0 AND P.OPERAZIONE NOT IN ('04', '05') "
-                       "AND P.SCADENZA <= :LIMITE"),
+                       "AND P.SCADENZA BETWEEN DATE '0001-01-01' AND :LIMITE "
+                       "AND P.QUANTITARIMASTA > 0 AND P.OPERAZIONE NOT IN ('04', '05')"),
         {{QStringLiteral("A"), company},
          {QStringLiteral("Y"), year},
          {QStringLiteral("OGGI"), today},
@@ -19,8 +23,8 @@ ExpiryCounts contaScadenze(db::Connection& conn, qint64 company, qint64 year, co
     tr.commit();
     ExpiryCounts c;
     if (!rows.isEmpty()) {
-        c.expired = rows[0].value(0).toInt();
         c.expiring = rows[0].value(1).toInt();
+        c.expired = rows[0].value(0).toInt() - c.expiring;
     }
     return c;
 }

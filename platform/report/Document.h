@@ -10,7 +10,8 @@
 // as a block holding the QPicture streamed on its own, with the block's
 // checksum. Pages are recorded in 1/96 inch from the paper's top-left corner.
 
-#include <QList>
+#include "PageList.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPicture>
@@ -21,10 +22,12 @@ class QPrinter;
 
 namespace report {
 
+// Its pages wait in a temporary file (PageList), so a long document costs
+// disk, not memory; each is read back as it is shown, printed or saved.
 struct Document {
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    QList<QPicture> pages;
+    PageList pages;
 };
 
 inline constexpr quint32 kDocumentVersion = 1;

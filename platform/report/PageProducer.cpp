@@ -14,7 +14,7 @@ struct PageProducer::Private {
     Report& report;
     std::jthread worker;
     mutable std::mutex mutex;
-    QList<QPicture> pages;
+    PageList pages;
     QString error;
     std::atomic<bool> running{false};
     std::atomic<bool> complete{false};
@@ -47,7 +47,7 @@ void PageProducer::start() {
                     int number = 0;
                     {
                         std::lock_guard lock(d->mutex);
-                        d->pages.append(std::move(page));
+                        d->pages.append(page);
                         number = int(d->pages.size());
                     }
                     emit pageReady(number);
@@ -93,8 +93,12 @@ int PageProducer::pageCount() const {
 }
 
 QPicture PageProducer::page(int number) const {
-    std::lock_guard lock(d->mutex);
-    return number >= 1 && number <= d->pages.size() ? d->pages.at(number - 1) : QPicture();
+    PageList pages;
+    {
+        std::lock_guard lock(d->mutex);
+        pages = d->pages;
+    }
+    return pages.at(number - 1);
 }
 
 Document PageProducer::document() const {

@@ -2,6 +2,10 @@
 
 #include "PageProducer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace report {
 
 static PreviewHandler& handlerSlot() {
@@ -16,16 +20,25 @@ PreviewHandler setPreviewHandler(PreviewHandler handler) {
 }
 
 int previewModal(Report& report, QString* error) {
-    PageProducer producer(report);
-    producer.start();
-    if (const PreviewHandler& handler = handlerSlot())
-        handler(producer);
-    else
-        producer.wait();
-    producer.stop();
-    if (error)
-        *error = producer.errorText();
-    return producer.pageCount();
+    int pages = 0;
+    {
+        PageProducer producer(report);
+        producer.start();
+        if (const PreviewHandler& handler = handlerSlot())
+            handler(producer);
+        else
+            producer.wait();
+        producer.stop();
+        if (error)
+            *error = producer.errorText();
+        pages = producer.pageCount();
+    }
+#if defined(__GLIBC__)
+    // What drawing the pages took is handed back to the system, not kept in
+    // the heap until the program ends.
+    malloc_trim(0);
+#endif
+    return pages;
 }
 
 } // namespace report

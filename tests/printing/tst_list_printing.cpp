@@ -24,9 +24,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-using regtest::ChildKind;
 using printing::TfrmStampaAnagrafica;
 using registries::PrintShape;
+using regtest::ChildKind;
 
 namespace {
 
@@ -53,7 +53,8 @@ struct DialogAnswer {
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, proceed] {
             auto* d = qobject_cast<TfrmStampaAnagrafica*>(QApplication::activeModalWidget());
-            if (!d)
+            // The count may come after the dialog: wait for it.
+            if (!d || d->lblRec->text().endsWith(QLatin1String("...")))
                 return;
             seen = true;
             filtro = d->lblFiltro->text();
@@ -257,6 +258,26 @@ private slots:
         }
         QCOMPARE(caught.previews, 2);
         QVERIFY(s.spy().shown().isEmpty());
+    }
+
+    // A list longer than what the window has read: the dialog does not wait
+    // for the count, which comes from the server and is the rows printed.
+    void countOfALongList() {
+        regtest::Session s({QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 4000) DO BEGIN "
+            "INSERT INTO CLIENTI (C_AZIENDA, CODICE, ATTIVO, NOMINATIVO, COMUNE) VALUES "
+            "(1, :I, 'S', 'CLIENTE ' || :I, 'SIENA'); I = I + 1; END END")});
+        auto* w = s.open<registries::TfrmClienti>(ChildKind::Clienti);
+        QVERIFY(w);
+        QVERIFY(!w->Clienti->allFetched());
+        DialogAnswer answer(false);
+        w->btnStampa->click();
+        QVERIFY(answer.seen);
+        QVERIFY(!w->Clienti->allFetched());
+        const int all = w->Clienti->recordCount(); // counted by the server, rows not read
+        QVERIFY(all > 3000);
+        QCOMPARE(answer.rec,
+                 QStringLiteral("Record interessati all'operazione di stampa : %1").arg(all));
     }
 
     // The print menu of the lot window prints the current lot's two sheets,

@@ -7,7 +7,9 @@
 #include "report/Renderer.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,8 @@ private slots:
     void everyTruncationIsRefused();
     void randomFilesAreRefused();
     void pdfHasThePages();
+    void longDocumentReadBackInAnyOrder();
+    void copiesSeeTheirOwnPages();
 
 private:
     QTemporaryDir m_dir;
@@ -163,6 +167,46 @@ void TestReportDocument::pdfHasThePages() {
     QVERIFY(bytes.startsWith("%PDF-"));
     QCOMPARE(bytes.count("/Type /Page\n"), 2);
     QVERIFY(bytes.contains("/MediaBox [0 0 595.000000 842.000000]")); // A4 in points
+}
+
+// Pages wait on disk: read back in any order each is the page it was, and a
+// PDF of them has every page.
+void TestReportDocument::longDocumentReadBackInAnyOrder() {
+    const Document doc = sampleDocument(1500);
+    const int count = int(doc.pages.size());
+    QVERIFY(count > 30);
+    for (int n : {count, 1, count / 2, 2, count - 1}) {
+        const PageText page = readPage(doc.pages.at(n - 1));
+        QVERIFY2(page.contains(QString::number(n)), qPrintable(QString::number(n)));
+        QVERIFY(page.contains(QStringLiteral("Elenco Partite")) == (n == 1));
+    }
+    QString error;
+    const QString pdf = path("long.pdf");
+    QVERIFY2(writePdf(doc, pdf, &error), qPrintable(error));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished());
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(count))),
+             qPrintable(out));
+}
+
+// A copy keeps the pages it had; pages added to one list are not another's.
+void TestReportDocument::copiesSeeTheirOwnPages() {
+    const Document doc = sampleDocument(200);
+    PageList a;
+    a.append(doc.pages.at(0));
+    PageList b = a; // shares the file
+    a.append(doc.pages.at(1));
+    QCOMPARE(b.size(), 1);
+    b.append(doc.pages.at(2)); // behind a: goes on in a file of its own
+    QCOMPARE(a.size(), 2);
+    QCOMPARE(b.size(), 2);
+    QCOMPARE(readPage(a.at(1)).texts.size(), readPage(doc.pages.at(1)).texts.size());
+    QVERIFY(readPage(a.at(1)).contains(QStringLiteral("2")));
+    QVERIFY(readPage(b.at(1)).contains(QStringLiteral("3")));
+    QVERIFY(readPage(b.at(0)).contains(QStringLiteral("Elenco Partite")));
+    QVERIFY(a.at(5).isNull());
 }
 
 QTEST_MAIN(TestReportDocument)
