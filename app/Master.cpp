@@ -154,6 +154,10 @@ TfrmMaster::TfrmMaster(QWidget* parent)
     connect(btnScadenze, &QPushButton::clicked, this,
             [this] { Work->requestWindow(QStringLiteral("Partite"), QStringLiteral("scadenze")); });
     statusBar()->addWidget(btnScadenze);
+    m_expiryRecount = new QTimer(this);
+    m_expiryRecount->setSingleShot(true);
+    m_expiryRecount->setInterval(0);
+    connect(m_expiryRecount, &QTimer::timeout, this, &TfrmMaster::aggiornaScadenze);
     statusBar()->setSizeGripEnabled(false);
 
     buildMenu();
@@ -358,7 +362,9 @@ void TfrmMaster::AziendeAfterScroll() {
     const QString year = current(Anni, "C_AZIENDA") + QLatin1Char('/') + current(Anni, "ANNO");
     if (year != m_expiryYear) {
         m_expiryYear = year;
-        aggiornaScadenze();
+        // Opening moves the year list more than once (its first row, then
+        // the stored year): the alert counts once, on where it settles.
+        m_expiryRecount->start();
     }
 }
 

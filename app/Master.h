@@ -197,6 +197,7 @@ private:
     // The open child window of each registered caption.
     QHash<QString, QPointer<QWidget>> m_children;
     QTimer* m_dayChange = nullptr;
+    QTimer* m_expiryRecount = nullptr; // a year change counts once, later
 
     bool m_navigationBusy = false;
     bool m_restoreBusy = false;

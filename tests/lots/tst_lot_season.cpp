@@ -625,7 +625,7 @@ private slots:
                        stock.arg("MAX") + ")"});
         app::TfrmMaster& m = s.master();
         QCOMPARE(m.Anni->value("ANNO").toInt(), 2025);
-        QVERIFY(m.btnScadenze->isVisible());
+        QTRY_VERIFY(m.btnScadenze->isVisible());
         QCOMPARE(m.btnScadenze->text(), "1 partita scaduta, 1 in scadenza");
 
         QTest::mouseClick(m.btnScadenze, Qt::LeftButton);
