@@ -5,7 +5,9 @@
 #include "controls/FormSlider.h"
 #include "controls/IncSearch.h"
 #include "controls/MessageBox.h"
+#include "controls/ScanInput.h"
 #include "data/Dataset.h"
+#include "data/Gs1.h"
 #include "db/Database.h"
 #include "workspace/Workspace.h"
 
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -163,6 +166,9 @@ void TfrmArchivio::buildLayout() {
     white.setColor(QPalette::Base, Qt::white);
     IncSrch->setPalette(white);
     search->addWidget(IncSrch, 1);
+    controls::acceptScannerKeys(IncSrch);
+    // After the search box's own seek, so that a scan has the last word.
+    connect(IncSrch, &QLineEdit::textEdited, this, &TfrmArchivio::IncSrchScansione);
     top->addLayout(search);
     layout->addWidget(pnlTop);
 
@@ -376,11 +382,47 @@ void TfrmArchivio::btnNuovoClick() {
         ds->locate(QStringLiteral("CODICE"), {code});
 }
 
+void TfrmArchivio::IncSrchScansione(const QString& text) {
+    m_scanFound = false;
+    data::Dataset* ds = list();
+    if (m_kind != QLatin1String("DESCR") || !ds || !ds->isOpen() ||
+        ds->columnIndex(QStringLiteral("GTIN")) < 0)
+        return;
+    QString gtin;
+    if (const auto elements = data::gs1::parse(text)) {
+        for (const data::gs1::Element& e : *elements)
+            if (e.ai == u"01")
+                gtin = e.value;
+    } else if (!IncSrch->findsCurrentRow()) {
+        // The product's own barcode (an EAN-13, say), maybe after the
+        // scanner's symbology identifier; a description that begins with
+        // the digits is found first, as typed.
+        static const QRegularExpression barcode(QStringLiteral(R"(^(?:\][A-Za-z]\d)?(\d+)$)"));
+        const auto m = barcode.match(text.trimmed());
+        if (m.hasMatch() && data::gs1::isValidGtin(m.captured(1)))
+            gtin = m.captured(1);
+    }
+    if (gtin.isEmpty())
+        return;
+    // A GTIN is kept as typed, with 8, 12, 13 or 14 digits: the same number
+    // padded with zeros to 14 in the label.
+    const QString full = data::gs1::gtin14(gtin);
+    for (int length : {14, 13, 12, 8}) {
+        const QString padding = full.left(14 - length);
+        if (padding.count(QLatin1Char('0')) != padding.size())
+            continue;
+        if (ds->locate(QStringLiteral("GTIN"), {full.right(length)})) {
+            m_scanFound = true;
+            return;
+        }
+    }
+}
+
 bool TfrmArchivio::GrigliaKeyPress(QObject* watched, QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // From the search box, only a row the text found is copied: when
         // nothing matched, the row the list stands on is not the one sought.
-        if (watched == IncSrch && !IncSrch->findsCurrentRow()) {
+        if (watched == IncSrch && !IncSrch->findsCurrentRow() && !m_scanFound) {
             QApplication::beep();
             return true;
         }

@@ -86,6 +86,10 @@ private:
     void fitNameColumn();
     void buildDatasets();
     void watchKeys();
+    // In the descriptions, a product's barcode scanned or typed into the
+    // search box (its GTIN, alone or in a GS1 label) finds the description
+    // that carries that GTIN.
+    void IncSrchScansione(const QString& text);
     // A key typed in the grid or in the search box; true when taken.
     bool GrigliaKeyPress(QObject* watched, QKeyEvent* event);
     // Any key pressed in the picker; true when taken.
@@ -95,7 +99,8 @@ private:
     QPointer<QWidget> m_window;
     QString m_kind;
     QStringList m_mapping;
-    QString m_name; // the column fitted to the panel's width, if any
+    bool m_scanFound = false; // the search box holds a GTIN the list stands on
+    QString m_name;           // the column fitted to the panel's width, if any
 };
 
 } // namespace lookups

@@ -6,6 +6,7 @@
 #include "report/Preview.h"
 #include "report/Report.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -38,10 +39,26 @@ Metrics metricsFor(const QSizeF& read) {
     return m;
 }
 
-QStringList textLines(const Gs1Label& label) {
+QFont labelFont(double heightMm, bool bold) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(bold);
+    font.setPixelSize(std::max(8, int(std::lround(heightMm * 10))));
+    return font;
+}
+
+// The lines beside the symbol, for a text column `widthMm` wide.
+QStringList textLines(const Gs1Label& label, double widthMm, const Metrics& m) {
     QStringList lines{label.company, label.description, QStringLiteral("Lotto: %1").arg(label.lot)};
-    if (!label.dateLine.isEmpty())
-        lines << label.dateLine;
+    if (!label.dateLine.isEmpty()) {
+        // Shrunk to one line on a narrow label the date would be too small
+        // to read: the words on one line, the date itself on the next.
+        const int at = label.dateLine.indexOf(QStringLiteral(" il "));
+        const QFontMetricsF fm(labelFont(m.text, false));
+        if (at > 0 && fm.horizontalAdvance(label.dateLine) > widthMm * 10)
+            lines << label.dateLine.left(at) << label.dateLine.mid(at + 1);
+        else
+            lines << label.dateLine;
+    }
     if (!label.quantityLine.isEmpty())
         lines << QStringLiteral("Quantità: %1").arg(label.quantityLine);
     return lines;
@@ -55,10 +72,8 @@ QString number(double v) {
 // the whole sizes a font takes stay fine enough.
 void drawText(QPainter& p, const QRectF& mm, const QString& text, double heightMm, bool bold,
               int flags = Qt::AlignLeft | Qt::AlignTop) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setBold(bold);
-    int px = std::max(8, int(std::lround(heightMm * 10)));
-    font.setPixelSize(px);
+    QFont font = labelFont(heightMm, bold);
+    int px = font.pixelSize();
     const bool wrap = flags & Qt::TextWrapAnywhere;
     if (!wrap) {
         // One line: made smaller until it fits the width.
@@ -139,7 +154,7 @@ std::optional<Gs1Plan> planGs1Label(const Gs1Label& label, Gs1Symbol symbol, con
                     .arg(size, QString::number(fit, 'f', 3).replace(u'.', u','));
             return std::nullopt;
         }
-        const double top = m.pad + textLines(label).size() * m.line + 1.0;
+        const double top = m.pad + textLines(label, w - 2 * m.pad, m).size() * m.line + 1.0;
         const double bottom = h - m.pad - m.hri * 1.3;
         const double length = modules->width() * plan.module;
         plan.barHeight = std::min(kLinearTallest, bottom - top);
@@ -167,7 +182,6 @@ void paintGs1Label(QPainter& p, const Gs1Plan& plan, const Gs1Sheet& sheet) {
     Q_UNUSED(sheet);
     const Metrics m = metricsFor(plan.readMm);
     const double w = plan.readMm.width(), h = plan.readMm.height();
-    const QStringList lines = textLines(plan.label);
     double textRight = w - m.pad;
     double symbolLeft = 0;
     if (plan.symbol == Gs1Symbol::DataMatrix) {
@@ -178,6 +192,7 @@ void paintGs1Label(QPainter& p, const Gs1Plan& plan, const Gs1Sheet& sheet) {
         report::paintGs1(p, report::Gs1Kind::DataMatrix, plan.zintInput, QPointF(symbolLeft, top),
                          plan.module);
     }
+    const QStringList lines = textLines(plan.label, textRight - m.pad, m);
     double y = m.pad;
     for (int i = 0; i < lines.size(); ++i) {
         drawText(p, QRectF(m.pad, y, textRight - m.pad, m.line), lines[i], m.text, i < 2);

@@ -1,6 +1,7 @@
 #include "EtichetteGs1Dialog.h"
 
 #include "controls/MessageBox.h"
+#include "db/Database.h"
 #include "workspace/Settings.h"
 
 #include <QCheckBox>
@@ -120,6 +121,36 @@ void StampaEtichetteGs1(const Gs1Lot& lot, QWidget* parent) {
         return;
     }
     stampaEtichetteGs1(*plan, dialog.sheet(), dialog.count());
+}
+
+Gs1Lot leggiPartitaGs1(db::Connection& conn, const QVariant& company, const QVariant& year,
+                       const QVariant& code) {
+    Gs1Lot lot;
+    db::Transaction tr(conn, {.readOnly = true});
+    db::Statement q(tr, QStringLiteral("SELECT P.LOTTO, P.DESCRIZIONE, P.SCADENZA, P.QUANTITA, "
+                                       "P.UNITAMISURA, D.GTIN, A.RAGIONESOCIALE FROM PARTITE P "
+                                       "JOIN AZIENDE A ON A.CODICE = P.C_AZIENDA "
+                                       "LEFT JOIN DESCRIZIONI D ON D.DESCRIZIONE = P.DESCRIZIONE "
+                                       "WHERE P.C_AZIENDA = :C_AZIENDA AND P.ANNO = :ANNO "
+                                       "AND P.CODICE = :CODICE"));
+    q.bind(QStringLiteral("C_AZIENDA"), company);
+    q.bind(QStringLiteral("ANNO"), year);
+    q.bind(QStringLiteral("CODICE"), code);
+    q.execute();
+    if (q.fetch()) {
+        lot.lot = q.value(QStringLiteral("LOTTO")).toString();
+        lot.description = q.value(QStringLiteral("DESCRIZIONE")).toString();
+        lot.expiry = q.value(QStringLiteral("SCADENZA")).toDate();
+        const QVariant quantity = q.value(QStringLiteral("QUANTITA"));
+        if (quantity.canConvert<db::Decimal>() && !quantity.isNull())
+            lot.quantity = quantity.value<db::Decimal>();
+        lot.unit = q.value(QStringLiteral("UNITAMISURA")).toString();
+        lot.gtin = q.value(QStringLiteral("GTIN")).toString();
+        lot.company = q.value(QStringLiteral("RAGIONESOCIALE")).toString();
+    }
+    q.closeCursor();
+    tr.commit();
+    return lot;
 }
 
 } // namespace printing

@@ -8,10 +8,15 @@
 #include "EtichetteGs1.h"
 
 #include <QDialog>
+#include <QVariant>
 
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
+
+namespace db {
+class Connection;
+}
 
 namespace printing {
 
@@ -36,5 +41,11 @@ public:
 
 // The whole command for one lot: the dialog, the refusals, the preview.
 void StampaEtichetteGs1(const Gs1Lot& lot, QWidget* parent = nullptr);
+
+// The lot with this key as its labels need it, with its description's GTIN
+// and its company's name, read in a short transaction of its own; an empty
+// lot when there is none. Throws db::Error.
+Gs1Lot leggiPartitaGs1(db::Connection& conn, const QVariant& company, const QVariant& year,
+                       const QVariant& code);
 
 } // namespace printing

@@ -2,14 +2,19 @@
 
 #include "Sblocco.h"
 #include "StampaRichiamo.h"
+#include "printing/EtichetteGs1Dialog.h"
 
-#include "workspace/Icons.h"
-#include "workspace/Workspace.h"
+#include "controls/DataSource.h"
 #include "controls/FileDialogs.h"
 #include "controls/MessageBox.h"
+#include "controls/ScanInput.h"
+#include "data/Dataset.h"
 #include "data/Format.h"
+#include "lookups/TrovaPartita.h"
 #include "lookups/Zoom.h"
 #include "registries/RegistryWindow.h"
+#include "workspace/Icons.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,8 +146,13 @@ void TfrmRichiamo::buildLayout() {
     ePartita->setObjectName(QStringLiteral("ePartita"));
     ePartita->setReadOnly(true);
     ePartita->setMinimumWidth(220);
-    ePartita->setPlaceholderText(QStringLiteral("Scegliere con \"…\""));
+    ePartita->setPlaceholderText(QStringLiteral("Scegliere con \"…\" o leggere il lotto"));
+    ePartita->setToolTip(QStringLiteral("Scrivere o leggere con il lettore il lotto (anche "
+                                        "un'etichetta GS1) e premere Invio"));
     ePartita->installEventFilter(this);
+    controls::acceptTypedSearch(
+        ePartita, [this](const QString& text) { return ePartitaScansione(text); },
+        [this] { mostraNomePartita(); });
     top->addWidget(ePartita);
     btnPartita = new QToolButton(this);
     btnPartita->setObjectName(QStringLiteral("btnPartita"));
@@ -192,6 +202,10 @@ void TfrmRichiamo::buildLayout() {
                        QStringLiteral("Anteprima del verbale di richiamo, da stampare o salvare "
                                       "in PDF"),
                        &TfrmRichiamo::StampaClick);
+    btnEtichette = button(QStringLiteral("Etichette GS1"), QStringLiteral("btnEtichette"),
+                          QStringLiteral("Etichette GS1 della partita scelta in \"Ancora in "
+                                         "giacenza\", per rietichettare la merce trattenuta"),
+                          &TfrmRichiamo::EtichetteClick);
     btnEsporta = button(QStringLiteral("Esporta CSV"), QStringLiteral("btnEsporta"),
                         QStringLiteral("Salva i clienti da contattare e le quantità in un file "
                                        "CSV"),
@@ -291,6 +305,8 @@ void TfrmRichiamo::buildLayout() {
     lvGiacenze->headerItem()->setToolTip(gQuota, regolaRipartizione());
     tabElenchi->addTab(lvClienti, QStringLiteral("Clienti da contattare"));
     tabElenchi->addTab(lvGiacenze, QStringLiteral("Ancora in giacenza"));
+    connect(lvGiacenze, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { btnEtichette->setEnabled(item != nullptr); });
     lowerColumn->addWidget(tabElenchi, 1);
     lblRegola = new QLabel(regolaRipartizione(), lower);
     lblRegola->setObjectName(QStringLiteral("lblRegola"));
@@ -339,6 +355,36 @@ void TfrmRichiamo::ePartitaButtonClick() {
     if (!mostraPartita(c, y, code))
         controls::messageBox(QStringLiteral("La partita scelta non si trova più nell'archivio"),
                              controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+}
+
+void TfrmRichiamo::mostraNomePartita() {
+    if (!m_result.found || m_result.downstream.empty()) {
+        ePartita->clear();
+        return;
+    }
+    const RecallNode& root = m_result.downstream.front();
+    ePartita->setText(root.lot.isEmpty() ? root.description : root.lot);
+    ePartita->setCursorPosition(0);
+}
+
+bool TfrmRichiamo::ePartitaScansione(const QString& text) {
+    if (!m_work)
+        return false;
+    // Several lots share a code (a sale keeps its lot's): the earliest is
+    // the one recalled, the others are reached from it.
+    const QVariantList codes = lookups::partiteScansionate(*m_work, text);
+    if (codes.isEmpty()) {
+        controls::messageBox(
+            QStringLiteral("Nessuna partita dell'anno di lavoro ha il lotto \"%1\"")
+                .arg(lookups::lottoScansionato(text)),
+            controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+        activateWindow();
+        return false;
+    }
+    data::Dataset* year = m_work->DsAnni->dataset();
+    return mostraPartita(year->value(QStringLiteral("C_AZIENDA")).toLongLong(),
+                         year->value(QStringLiteral("ANNO")).toLongLong(),
+                         codes.first().toLongLong());
 }
 
 bool TfrmRichiamo::mostraPartita(qint64 company, qint64 year, qint64 code) {
@@ -398,7 +444,7 @@ void TfrmRichiamo::svuota() {
     gbBilancio->setTitle(QStringLiteral("Bilancio di massa della partita"));
     for (QTreeWidget* t : {tvValle, tvMonte, lvClienti, lvGiacenze})
         t->clear();
-    for (QPushButton* b : {btnBlocca, btnSblocca, btnStampa, btnEsporta})
+    for (QPushButton* b : {btnBlocca, btnSblocca, btnStampa, btnEtichette, btnEsporta})
         b->setEnabled(false);
     tabElenchi->setTabText(0, QStringLiteral("Clienti da contattare"));
     tabElenchi->setTabText(1, QStringLiteral("Ancora in giacenza"));
@@ -410,8 +456,7 @@ void TfrmRichiamo::mostra() {
     const RecallNode& root = r.downstream.front();
     auto q = [](const db::Decimal& d) { return data::formatQuantity(d); };
 
-    ePartita->setText(root.lot.isEmpty() ? root.description : root.lot);
-    ePartita->setCursorPosition(0);
+    mostraNomePartita();
     QString info = QStringLiteral("%1 · %2 del %3 · %4 %5")
                        .arg(root.description, nomeOperazione(root.operation),
                             data::formatDate(root.date), q(root.quantity), root.unit);
@@ -528,6 +573,7 @@ void TfrmRichiamo::mostra() {
     for (const StockItem& s : r.stock) {
         auto* item = new QTreeWidgetItem(lvGiacenze);
         item->setText(gLotto, s.lot);
+        item->setData(gLotto, Qt::UserRole, s.code);
         item->setText(gRimasta, q(s.remaining));
         item->setText(gUnita, s.unit);
         item->setText(gQuota, s.carried.toString(2));
@@ -556,6 +602,23 @@ void TfrmRichiamo::mostra() {
 
     // Nobody to contact, nothing to export.
     btnEsporta->setEnabled(sales > 0);
+    btnEtichette->setEnabled(lvGiacenze->currentItem() != nullptr);
+}
+
+void TfrmRichiamo::EtichetteClick() {
+    const QTreeWidgetItem* item = lvGiacenze->currentItem();
+    if (!m_result.found || !m_work || !item)
+        return;
+    printing::Gs1Lot lot;
+    try {
+        lot = printing::leggiPartitaGs1(m_work->Conn, m_company, m_year,
+                                        item->data(colonne::gLotto, Qt::UserRole));
+    } catch (const std::exception& e) {
+        erroreArchivio(QStringLiteral("Impossibile leggere la partita"), e);
+        return;
+    }
+    printing::StampaEtichetteGs1(lot, this);
+    activateWindow();
 }
 
 void TfrmRichiamo::BloccaClick() {

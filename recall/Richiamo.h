@@ -14,9 +14,9 @@
 // Owner and thread: an MDI child of the main window, which must outlive it
 // (its connection is the one used); it frees itself on close.
 
+#include "recall/RecallWalk.h"
 #include "workspace/Windows.h"
 #include "workspace/Workspace.h"
-#include "recall/RecallWalk.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -77,6 +77,10 @@ public:
     // Choosing a lot with the picker (the ellipsis button, or a double-click
     // on the lot's field); the answer is shown at once.
     void ePartitaButtonClick();
+    // A lot code, the lot sheet's EAN-13 or a GS1 label typed or scanned
+    // into the lot's field, then Enter: that lot of the working year is
+    // recalled (false, after saying so, when there is none).
+    bool ePartitaScansione(const QString& text);
     // Reads the recall of this lot of the company's year and shows it; false
     // (and everything emptied) when the lot is not there.
     bool mostraPartita(qint64 company, qint64 year, qint64 code);
@@ -86,6 +90,8 @@ public:
     void SbloccaClick();
     void rileggiPartite();
     void StampaClick();
+    // "Etichette GS1" of the lot chosen in the stock list.
+    void EtichetteClick();
     void EsportaCsvClick();
     // Writes the customers to contact to this file; false, after telling the
     // user, when it cannot be written.
@@ -102,6 +108,7 @@ public:
     QPushButton* btnBlocca = nullptr;
     QPushButton* btnSblocca = nullptr;
     QPushButton* btnStampa = nullptr;
+    QPushButton* btnEtichette = nullptr;
     QPushButton* btnEsporta = nullptr;
 
     QGroupBox* gbBilancio = nullptr;
@@ -128,6 +135,8 @@ private:
     void buildLayout();
     void mostra();
     void svuota();
+    // The chosen lot's code (or description) in its field, or nothing.
+    void mostraNomePartita();
     // Reads the chosen lot again (after a command); false when it is gone.
     bool rileggi();
     void erroreArchivio(const QString& what, const std::exception& e);

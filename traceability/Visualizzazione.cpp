@@ -1,15 +1,17 @@
 #include "Visualizzazione.h"
 
-#include "workspace/Workspace.h"
 #include "controls/CardList.h"
 #include "controls/DataSource.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbComboBox.h"
 #include "controls/DbEdit.h"
 #include "controls/MessageBox.h"
+#include "controls/ScanInput.h"
 #include "data/Dataset.h"
+#include "lookups/TrovaPartita.h"
 #include "lookups/Zoom.h"
 #include "registries/RegistryWindow.h"
+#include "workspace/Workspace.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -221,6 +223,13 @@ void TfrmVisualizzazione::buildPanel() {
     place(QStringLiteral("Partita"), ePartita, 44, 8, 196, true);
     eLotto = edit(QStringLiteral("LOTTO"), QStringLiteral("eLotto"));
     place(QStringLiteral("Lotto"), eLotto, 43, 36, 197, true);
+    // A lot code typed, or a label scanned, into the lot's field chooses
+    // that lot with Enter; the field itself never writes.
+    eLotto->setToolTip(QStringLiteral("Scrivere o leggere con il lettore il lotto (anche "
+                                      "un'etichetta GS1) e premere Invio"));
+    controls::acceptTypedSearch(
+        eLotto, [this](const QString& text) { return eLottoScansione(text); },
+        [this] { eLotto->link()->refresh(); });
     eData = edit(QStringLiteral("DATA"), QStringLiteral("eData"));
     place(QStringLiteral("Data"), eData, 43, 60, 82, false);
     cbAutoprodotto = new controls::DbCheckBox(QStringLiteral("Autoprodotto?"), Ds,
@@ -385,6 +394,26 @@ void TfrmVisualizzazione::ePartitaButtonClick() {
     if (!ok[0] || !ok[1] || !ok[2])
         return;
     showLot(key, true);
+}
+
+bool TfrmVisualizzazione::eLottoScansione(const QString& text) {
+    if (!Partite->isOpen() || !m_work)
+        return false;
+    // Several lots share a code (a sale keeps its lot's): the first is the
+    // one the others come from.
+    const QVariantList codes = lookups::partiteScansionate(*m_work, text);
+    if (!codes.isEmpty()) {
+        data::Dataset* year = m_work->DsAnni->dataset();
+        if (showLot({year->value(QStringLiteral("C_AZIENDA")).toInt(),
+                     year->value(QStringLiteral("ANNO")).toInt(), codes.first().toInt()},
+                    true))
+            return true;
+    }
+    controls::messageBox(QStringLiteral("Nessuna partita dell'anno di lavoro ha il lotto \"%1\"")
+                             .arg(lookups::lottoScansionato(text)),
+                         controls::MessageIcon::Warning, controls::MessageButtons::Ok, this);
+    activateWindow();
+    return false;
 }
 
 void TfrmVisualizzazione::LedgPadriDblClick(controls::CardList* list) {

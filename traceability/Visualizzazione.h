@@ -59,6 +59,10 @@ public:
     // Choosing a lot with the picker (the ellipsis button of ePartita, or a
     // double-click on it).
     void ePartitaButtonClick();
+    // A lot code, the lot sheet's EAN-13 or a GS1 label typed or scanned
+    // into the lot's field, then Enter: that lot of the working year becomes
+    // current (false, after saying so, when there is none).
+    bool eLottoScansione(const QString& text);
     // Moving to the lot of the current card of `list` (LedgPadri or
     // LedgFigli).
     void LedgPadriDblClick(controls::CardList* list);

@@ -643,7 +643,8 @@ private slots:
                                           "TELEFONO1", "TELEFONO2",      "TELEFONO3",
                                           "FAX",       "EMAIL",          "CODFISCPIVA",
                                           "NOTEBREVI", "NOTE",           "RIFERIMENTO"};
-        QTest::newRow("DESCRIZIONI") << "DESCRIZIONI" << QStringList{"CODICE", "DESCRIZIONE", "GTIN"};
+        QTest::newRow("DESCRIZIONI")
+            << "DESCRIZIONI" << QStringList{"CODICE", "DESCRIZIONE", "GTIN"};
         QTest::newRow("POSIZIONI") << "POSIZIONI" << QStringList{"CODICE", "DESCRIZIONE"};
         QTest::newRow("PARTITE") << "PARTITE"
                                  << QStringList{"C_AZIENDA",       "ANNO",          "CODICE",

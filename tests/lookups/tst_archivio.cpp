@@ -32,10 +32,10 @@
 
 #include <functional>
 
-using regtest::ChildKind;
 using controls::FormSlider;
 using lookups::TfrmArchivio;
 using lots::TfrmPartite;
+using regtest::ChildKind;
 using regtest::Session;
 using State = data::Dataset::State;
 
@@ -274,6 +274,46 @@ private slots:
             QVERIFY(lot->criterion("C_CLIENTE").isEmpty());
             QVERIFY(lot->criterion("DES_CLIENTE").isEmpty());
         }
+        QVERIFY(s.spy().shown().isEmpty());
+    }
+
+    // A product's barcode scanned into the descriptions' search box, as a
+    // scanner types it (symbology identifier, Ctrl+] for GS), finds the
+    // description of its GTIN, and Enter copies it into the lot being typed.
+    // A GTIN no description carries copies nothing.
+    void scannedProductFindsItsDescription_data() {
+        QTest::addColumn<QStringList>("keys");    // "" between two parts: a GS
+        QTest::addColumn<QString>("description"); // empty: nothing copied
+        QTest::newRow("GS1 label, GTIN-14")
+            << QStringList{"]d2010805123410001310RS-2025/118", "", "17270430"}
+            << "OLIO EXTRAVERGINE DI OLIVA IN BOTTIGLIA 0,75 L";
+        QTest::newRow("the product's EAN-13")
+            << QStringList{"]E08051234100020"} << "OLIO EXTRAVERGINE DI OLIVA";
+        QTest::newRow("typed with parentheses")
+            << QStringList{"(01)08051234100020(10)X1"} << "OLIO EXTRAVERGINE DI OLIVA";
+        QTest::newRow("no description has it") << QStringList{"(01)08051234100037(10)X1"} << "";
+    }
+    void scannedProductFindsItsDescription() {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, description);
+        Session s(kYear, kIni);
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(w);
+        QVERIFY(w->Partite->insert());
+        TfrmArchivio* p = picker(w, "DESCR");
+        unfold(w, p);
+        p->IncSrch->setFocus();
+        for (const QString& part : keys) {
+            if (part.isEmpty())
+                QTest::keyClick(p->IncSrch, Qt::Key_BracketRight, Qt::ControlModifier);
+            QTest::keyClicks(p->IncSrch, part);
+        }
+        QTest::keyClick(p->IncSrch, Qt::Key_Return);
+        QCOMPARE(w->Partite->state(), State::Insert);
+        if (description.isEmpty())
+            QVERIFY(w->Partite->value("DESCRIZIONE").isNull());
+        else
+            QCOMPARE(w->Partite->text("DESCRIZIONE"), description);
         QVERIFY(s.spy().shown().isEmpty());
     }
 

@@ -3,15 +3,15 @@
 // each kind lists and hands back, closing without a choice, choosing on an
 // empty list, Esc, the "TRASFORM" line, the search box.
 
-#include "db/Conversion.h"
 #include "Session.h"
+#include "db/Conversion.h"
 
-#include "report/Barcode.h"
 #include "controls/DbGrid.h"
 #include "controls/IncSearch.h"
 #include "data/Dataset.h"
 #include "data/Format.h"
 #include "lookups/Zoom.h"
+#include "report/Barcode.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -410,6 +410,37 @@ private slots:
         // The timer set for the picker found nothing to act on.
         QCoreApplication::processEvents();
         QVERIFY(!lookups::frmZoom);
+    }
+
+    // A lot's GS1 label scanned into the search box, as a scanner types it
+    // (symbology identifier, Ctrl+] for GS), then Enter: the lot of its AI 10
+    // is chosen, whatever column orders the list.
+    void scannedLabelChooses_data() {
+        QTest::addColumn<QStringList>("keys"); // "" between two parts: a GS
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("GS1-128, lot last")
+            << QStringList{"]C101080512341000201525033110L-B"} << "CODICE=108";
+        QTest::newRow("DataMatrix, GS after the lot")
+            << QStringList{"]d2010805123410002010L-T2", "", "17250331"} << "CODICE=106";
+        QTest::newRow("typed with parentheses")
+            << QStringList{"(01)08051234100020(10)L-FINITA"} << "CODICE=103";
+    }
+    void scannedLabelChooses() {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, chosen);
+        QStringList mapping{"CODICE=CODICE"};
+        zoom("PT", mapping, [&](TfrmZoom* w) {
+            w->IncSearch->setFocus();
+            for (const QString& part : keys) {
+                if (part.isEmpty())
+                    QTest::keyClick(w->IncSearch, Qt::Key_BracketRight, Qt::ControlModifier);
+                QTest::keyClicks(w->IncSearch, part);
+            }
+            QCOMPARE(w->IncSearch->text().contains(QChar(0x241D)), keys.size() > 1);
+            QVERIFY(w->Ds->dataset()->orderingColumn() != QStringLiteral("LOTTO"));
+            QTest::keyClick(w->IncSearch, Qt::Key_Return);
+        });
+        QCOMPARE(mapping, QStringList{chosen});
     }
 
     // The search box finds by the column that orders the list, the one the

@@ -261,6 +261,54 @@ private slots:
         QVERIFY(w->lblRegola->text().contains(QStringLiteral("u/Q")));
     }
 
+    // A lot code or a label typed into the lot's field as a scanner types
+    // it (symbology identifier, Ctrl+] for GS, Enter) recalls that lot of
+    // the working year; a code that names none is said so and the field
+    // shows the lot recalled before. Also on a machine not set to Italian.
+    void scannedIntoTheLotField_data() {
+        QTest::addColumn<QStringList>("keys"); // "" between two parts: a GS
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lot code, any case") << QStringList{"oi-21"} << "OI-21";
+        QTest::newRow("GS1-128, GS after the lot") << QStringList{"]C10108051234100020"
+                                                                  "10CO-30",
+                                                                  "", "17250331"}
+                                                   << "CO-30";
+        QTest::newRow("sheet's EAN-13 after its identifier")
+            << QStringList{"]E08051234000016"} << "8051234000016";
+        QTest::newRow("no such lot") << QStringList{"(01)08051234100020(10)XX-99"} << "OL-10";
+    }
+    void scannedIntoTheLotField() {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, shown);
+        m_session->exec("INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, QUANTITA, "
+                        "LOTTO, DESCRIZIONE, DATA) VALUES (1, 2024, 80, '02', 9, "
+                        "'8051234000016', 'OLIVE RACCOLTE', '2024-10-21')");
+        auto remove = qScopeGuard(
+            [this] { m_session->exec("DELETE FROM PARTITE WHERE ANNO = 2024 AND CODICE = 80"); });
+        TfrmRichiamo* w = m_window;
+        pick(w, 10);
+        w->ePartita->setFocus();
+        for (const QString& part : keys) {
+            if (part.isEmpty())
+                QTest::keyClick(w->ePartita, Qt::Key_BracketRight, Qt::ControlModifier);
+            QTest::keyClicks(w->ePartita, part);
+        }
+        QTest::keyClick(w->ePartita, Qt::Key_Return);
+        QCOMPARE(w->ePartita->text(), shown);
+        QVERIFY(w->ePartita->isReadOnly());
+        QCOMPARE(w->risultato().found, true);
+        QCOMPARE(w->risultato().downstream.front().lot, shown);
+        const QStringList said = m_session->spy().texts();
+        if (shown == QLatin1String("OL-10"))
+            QCOMPARE(said, {"Nessuna partita dell'anno di lavoro ha il lotto \"XX-99\""});
+        else
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
+        // Typed and given up with Escape: the lot stays.
+        QTest::keyClicks(w->ePartita, "V-4");
+        QTest::keyClick(w->ePartita, Qt::Key_Escape);
+        QCOMPARE(w->ePartita->text(), shown);
+    }
+
     // The olives: every path down with what it took and how much of the
     // olives it carries (by hand: a unit of the paste holds 30/60 of them, a
     // unit of the oil 50/30, the dressing 24 × 0,5 + 8 × 50/30 = 25,33 of

@@ -350,6 +350,53 @@ private slots:
                  QStringLiteral("NOTA 204"));
     }
 
+    // A lot code or a label typed into "Lotto" as a scanner types it
+    // (symbology identifier, Ctrl+] for GS, Enter) makes that lot current,
+    // the earliest of those sharing the code; a code that names none is said
+    // so and the lot stays. Nothing is written. Also on a machine not set to
+    // Italian.
+    void scannedIntoTheLotField_data() {
+        QTest::addColumn<QStringList>("keys"); // "" between two parts: a GS
+        QTest::addColumn<int>("code");
+        QTest::newRow("lot code") << QStringList{"l-olio"} << 203;
+        QTest::newRow("DataMatrix, GS after the lot")
+            << QStringList{"]d2010805123410002010L-IMB", "", "17250331"} << 204;
+        QTest::newRow("typed with parentheses")
+            << QStringList{"(01)08051234100020(10)L-OLIVE"} << 201;
+        QTest::newRow("no such lot") << QStringList{"L-NESSUNO"} << 202;
+    }
+    void scannedIntoTheLotField() {
+        QFETCH(QStringList, keys);
+        QFETCH(int, code);
+        TfrmVisualizzazione* w = m_window;
+        pick(w, 202);
+        m_session->spy().clear();
+        w->eLotto->setFocus();
+        for (const QString& part : keys) {
+            if (part.isEmpty())
+                QTest::keyClick(w->eLotto, Qt::Key_BracketRight, Qt::ControlModifier);
+            QTest::keyClicks(w->eLotto, part);
+        }
+        QTest::keyClick(w->eLotto, Qt::Key_Return);
+        QCOMPARE(currentCode(w), code);
+        QCOMPARE(w->eLotto->text(), w->Partite->text("LOTTO"));
+        QCOMPARE(w->Partite->state(), data::Dataset::State::Browse);
+        QVERIFY(w->eLotto->isReadOnly());
+        const QStringList said = m_session->spy().texts();
+        if (code == 202)
+            QCOMPARE(said, {"Nessuna partita dell'anno di lavoro ha il lotto \"L-NESSUNO\""});
+        else
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
+        // Its lists followed.
+        if (code == 204)
+            QCOMPARE(codes(w->Padri), (QList<int>{202, 203}));
+        // Typed and given up with Escape: the lot stays.
+        QTest::keyClicks(w->eLotto, "L-BOT");
+        QTest::keyClick(w->eLotto, Qt::Key_Escape);
+        QCOMPARE(currentCode(w), code);
+        QCOMPARE(w->eLotto->text(), w->Partite->text("LOTTO"));
+    }
+
     // One window at a time; closed and opened again it starts with no lot.
     void reopenStartsEmpty() {
         TfrmVisualizzazione* w = m_window;
