@@ -25,8 +25,10 @@ bool Dataset::matchesAt(int row, const QList<int>& columns, const QVariantList& 
 // The rows between the head and the tail are read before the scan goes on
 // past them, so no row of the list is skipped.
 void Dataset::fillGapAt(int row) {
+    // Without a head the gap is read backwards from the tail, so that the
+    // rows held stay one run of the list as it fills.
     while (m_rows.hasGap() && row == m_rows.gapAt())
-        if (fetchIntoGap(kScanBatch) == 0)
+        if ((row == 0 ? fetchBackward(kScanBatch) : fetchIntoGap(kScanBatch)) == 0)
             break;
 }
 
@@ -57,7 +59,7 @@ int Dataset::seekRow(const Bookmark& target, const QList<int>& columns) {
         return -1;
     Seek seek;
     seek.from = target.orderValues;
-    return seekTail(seek, kFirstPage, [&](const Record& rec) {
+    return seekTail(seek, pageSize(), [&](const Record& rec) {
         for (int k = 0; k < columns.size(); ++k)
             if (!sameValue(rec.at(columns[k]), target.key[k]))
                 return false;
