@@ -414,6 +414,7 @@ private:
     QString busyText(const db::Error& error) const;
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
+    int seekWhere(const QList<int>& columns, const QVariantList& values);
     int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
     int seekRow(const Bookmark& target, const QList<int>& columns);
     void fillGapAt(int row);

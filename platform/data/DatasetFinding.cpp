@@ -105,8 +105,71 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values) {
     }
     if (m_state != State::Browse && !checkBrowse())
         return false;
-    const int row = findRow(cols, wanted);
+    const int row = seekWhere(cols, wanted);
     return row >= 0 && moveTo(row);
+}
+
+// The first row whose columns hold the values: among the rows held when the
+// head holds it (the head starts at the first row), else asked of the server,
+// which finds it through an index on the columns, and read from there (the
+// rows before it become the gap). A list that cannot be read from a row, or
+// columns that are not plain columns of the table, are looked through.
+int Dataset::seekWhere(const QList<int>& columns, const QVariantList& values) {
+    for (int r = 0; r < m_rows.headSize(); ++r)
+        if (matchesAt(r, columns, values))
+            return r;
+    if (m_rows.complete())
+        return -1;
+    bool plain = m_keyset;
+    for (int c : columns)
+        plain = plain && (isTableColumn(c) ||
+                          (m_parts.mainIsProcedure && !m_columns[size_t(c)].field.isEmpty()));
+    if (!plain)
+        return findRow(columns, values);
+    SelectSpec spec = baseSpec(false);
+    for (int k = 0; k < columns.size(); ++k) {
+        const QString expr = m_parts.qualifier() + sqlName(m_columns[size_t(columns[k])].field);
+        if (!values[k].isValid()) {
+            spec.conditions.append(expr + QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const QString name = QStringLiteral("SEEK_%1").arg(k);
+        spec.conditions.append(QStringLiteral("%1 = :%2").arg(expr, name));
+        spec.bindings.append({name, values[k]});
+    }
+    spec.parts.rows = QStringLiteral("ROWS 1");
+    const SqlText first = composeSelect(spec);
+    QVariantList from;
+    try {
+        db::Transaction tr(m_conn, db::TransactionOptions{false, true});
+        db::Statement st(tr, first.sql);
+        bindRun(st, first.bindings);
+        st.execute();
+        const bool found = st.fetch();
+        if (found)
+            for (int c : m_orderColumns)
+                from.append(st.value(c));
+        st.closeCursor();
+        tr.commit();
+        if (!found)
+            return -1;
+    } catch (const db::Error& e) {
+        report(e, Operation::Other);
+        return -1;
+    }
+    // Held already (in the tail)?
+    const QList<int> orderCols = m_orderColumns;
+    for (int r = m_rows.headSize(); r < fetchedCount(); ++r)
+        if (matchesAt(r, orderCols, from))
+            return r;
+    Seek seek;
+    seek.from = from;
+    return seekTail(seek, pageSize(), [&](const Record& rec) {
+        for (int k = 0; k < columns.size(); ++k)
+            if (!sameValue(rec.at(columns[k]), values[k]))
+                return false;
+        return true;
+    });
 }
 
 bool Dataset::seekPrefix(const QString& column, const QString& text) {
