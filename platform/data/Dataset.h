@@ -415,6 +415,9 @@ private:
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
     int seekWhere(const QList<int>& columns, const QVariantList& values);
+    int seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted);
+    bool prefixConditions(int column, const QString& expr, const QString& text,
+                          SelectSpec& spec) const;
     int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
     int seekRow(const Bookmark& target, const QList<int>& columns);
     void fillGapAt(int row);

@@ -137,6 +137,19 @@ int Dataset::seekWhere(const QList<int>& columns, const QVariantList& values) {
         spec.conditions.append(QStringLiteral("%1 = :%2").arg(expr, name));
         spec.bindings.append({name, values[k]});
     }
+    return seekFirst(spec, [&](const Record& rec) {
+        for (int k = 0; k < columns.size(); ++k)
+            if (!sameValue(rec.at(columns[k]), values[k]))
+                return false;
+        return true;
+    });
+}
+
+// Asks the server for the first row of the list that also meets the
+// conditions added to `spec`, and reads the list on from that row (the rows
+// before it become the gap): the rows in between are never read. Gives the
+// row, or -1 when none matches.
+int Dataset::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted) {
     spec.parts.rows = QStringLiteral("ROWS 1");
     const SqlText first = composeSelect(spec);
     QVariantList from;
@@ -164,12 +177,80 @@ int Dataset::seekWhere(const QList<int>& columns, const QVariantList& values) {
             return r;
     Seek seek;
     seek.from = from;
-    return seekTail(seek, pageSize(), [&](const Record& rec) {
-        for (int k = 0; k < columns.size(); ++k)
-            if (!sameValue(rec.at(columns[k]), values[k]))
-                return false;
+    return seekTail(seek, pageSize(), wanted);
+}
+
+namespace {
+
+// A column's value as the list writes it, written by the server: a date as
+// dd/mm/yyyy, a number with its decimals after a comma. None for the types
+// whose text the server would write otherwise.
+QString shownText(const db::Column& col, const QString& expr) {
+    const auto pad = [&](const QString& part, int width) {
+        return QStringLiteral("LPAD(CAST(EXTRACT(%1 FROM %2) AS VARCHAR(4)), %3, '0')")
+            .arg(part, expr)
+            .arg(width);
+    };
+    switch (col.type) {
+    case db::ColumnType::Date:
+        return pad(QStringLiteral("DAY"), 2) + QStringLiteral(" || '/' || ") +
+               pad(QStringLiteral("MONTH"), 2) + QStringLiteral(" || '/' || ") +
+               pad(QStringLiteral("YEAR"), 4);
+    case db::ColumnType::Integer:
+        return QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(expr);
+    case db::ColumnType::Decimal:
+        return QStringLiteral("REPLACE(CAST(%1 AS VARCHAR(40)), '.', ',')").arg(expr);
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+// The conditions under which the column's value, as the list shows it,
+// begins with the text; false when the server cannot tell. A text is
+// compared as it stands (the archive's texts ignore case, and the column's
+// index serves); a date or a number through the text the server writes for
+// it, bounded where the text allows, so the server starts near the match.
+bool Dataset::prefixConditions(int column, const QString& expr, const QString& text,
+                               SelectSpec& spec) const {
+    const db::Column& col = m_columns[size_t(column)];
+    const QString name = QStringLiteral("SEEK_PREFIX");
+    if (col.type == db::ColumnType::Text) {
+        spec.conditions.append(QStringLiteral("%1 STARTING WITH :%2").arg(expr, name));
+        spec.bindings.append({name, text});
         return true;
-    });
+    }
+    const QString shown = shownText(col, expr);
+    if (shown.isEmpty())
+        return false;
+    // A whole date begins only its own text: the column's index finds it.
+    if (col.type == db::ColumnType::Date) {
+        const auto date = convertValue(text, col.type, col.scale);
+        if (date && formatValue(*date) == text) {
+            spec.conditions.append(QStringLiteral("%1 = :%2").arg(expr, name));
+            spec.bindings.append({name, *date});
+            return true;
+        }
+    } else {
+        // "12" begins 12, 12,5 and 120: none is below 12 ("-12": none above).
+        QString number = text;
+        while (number.endsWith(QLatin1Char(',')))
+            number.chop(1);
+        const qsizetype comma = number.indexOf(QLatin1Char(','));
+        const int decimals = comma < 0 ? 0 : int(number.size() - comma - 1);
+        const auto bound = convertValue(number, db::ColumnType::Decimal, decimals);
+        if (bound && !number.isEmpty() && number != QLatin1String("-")) {
+            const bool negative = number.startsWith(QLatin1Char('-'));
+            spec.conditions.append(
+                QStringLiteral("%1 %2 :SEEK_BOUND")
+                    .arg(expr, negative ? QStringLiteral("<=") : QStringLiteral(">=")));
+            spec.bindings.append({QStringLiteral("SEEK_BOUND"), *bound});
+        }
+    }
+    spec.conditions.append(QStringLiteral("%1 STARTING WITH :%2").arg(shown, name));
+    spec.bindings.append({name, text});
+    return true;
 }
 
 bool Dataset::seekPrefix(const QString& column, const QString& text) {
@@ -178,31 +259,40 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
         return false;
     const QString prefix = text.toUpper();
     auto matches = [&](int r) { return formatValue(value(r, idx)).toUpper().startsWith(prefix); };
-    // A text the list is ordered by is sought by the server where it stands,
-    // not by reading every row before it.
+    // A column the list is ordered by is sought by the server, not by
+    // reading every row before the match.
     const db::Column& col = m_columns[size_t(idx)];
-    QString expr;
-    if (m_keyset && col.type == db::ColumnType::Text && isTableColumn(idx)) {
+    const OrderTerm* ordering = nullptr;
+    if (m_keyset && isTableColumn(idx)) {
         for (const OrderTerm& t : m_order) {
             if (t.fixed)
                 continue;
-            if (!t.descending && t.expression == m_parts.qualifier() + sqlName(col.field))
-                expr = t.expression;
+            if (t.expression == m_parts.qualifier() + sqlName(col.field))
+                ordering = &t;
             break;
         }
     }
-    if (!expr.isEmpty()) {
+    SelectSpec spec = baseSpec(false);
+    if (ordering && prefixConditions(idx, ordering->expression, text, spec)) {
+        // The head begins the list: a match there is the first one.
         for (int r = 0; r < m_rows.headSize(); ++r)
             if (matches(r))
                 return moveTo(r);
         if (m_rows.complete())
             return false;
-        Seek seek;
-        seek.conditions.append(expr + QStringLiteral(" >= :SEEK_PREFIX"));
-        seek.bindings.append({QStringLiteral("SEEK_PREFIX"), text});
-        const int row = seekTail(seek, kScanBatch, [&](const Record& rec) {
+        const auto wanted = [&](const Record& rec) {
             return formatValue(rec.at(idx)).toUpper().startsWith(prefix);
-        });
+        };
+        int row = -1;
+        if (col.type == db::ColumnType::Text && !ordering->descending) {
+            // The first text from the prefix on: read from there at once.
+            Seek seek;
+            seek.conditions.append(ordering->expression + QStringLiteral(" >= :SEEK_PREFIX"));
+            seek.bindings.append({QStringLiteral("SEEK_PREFIX"), text});
+            row = seekTail(seek, kScanBatch, wanted);
+        } else {
+            row = seekFirst(spec, wanted);
+        }
         return row >= 0 && moveTo(row);
     }
     for (int r = 0;; ++r) {
