@@ -1,6 +1,7 @@
 #include "Upgrade.h"
 #include "data/WaitCursor.h"
 
+#include "ArchiveErrors.h"
 #include "BackupTool.h"
 
 #include "controls/MessageBox.h"
@@ -154,9 +155,14 @@ bool aggiornaArchivio(db::Connection& conn, QWidget* parent) {
             controls::messageBox(brokenRulesText(broken), MessageIcon::Warning, MessageButtons::Ok,
                                  parent);
     } catch (const db::Error& e) {
-        controls::messageBox(
-            QStringLiteral("Impossibile controllare la versione dell'archivio:\n%1").arg(e.text()),
-            MessageIcon::Error, MessageButtons::Ok, parent);
+        // The version is the first thing read after the attach: on a damaged
+        // file it is where the damage shows, and it is told as such.
+        const QString text =
+            isDamagedArchive(e)
+                ? damagedReadText(e.text())
+                : QStringLiteral("Impossibile controllare la versione dell'archivio:\n%1")
+                      .arg(e.text());
+        controls::messageBox(text, MessageIcon::Error, MessageButtons::Ok, parent);
         return false;
     }
     return true;

@@ -64,8 +64,8 @@ void CardList::bindDataset() {
     if (ds) {
         using D = data::Dataset;
         m_connections << connect(ds, &D::rowsReset, this, &CardList::rowsChanged)
-                      << connect(ds, &D::rowsInserted, this, &CardList::rowsChanged)
-                      << connect(ds, &D::rowsRemoved, this, &CardList::rowsChanged)
+                      << connect(ds, &D::rowsInserted, this, &CardList::rowsInserted)
+                      << connect(ds, &D::rowsRemoved, this, &CardList::rowsRemoved)
                       << connect(ds, &D::afterOpen, this, &CardList::rowsChanged)
                       << connect(ds, &D::afterClose, this, &CardList::rowsChanged)
                       << connect(ds, &D::rowChanged, viewport(), qOverload<>(&QWidget::update))
@@ -101,8 +101,19 @@ int CardList::rowCount() const {
     data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
     if (!ds || !ds->isOpen())
         return 0;
-    // Rows past a gap are not in order with the head: show the head only.
-    return ds->hasGap() ? ds->gapAt() : ds->fetchedCount();
+    // The cards are the one run of rows held: the head, or, when only rows
+    // far down are held (the gap before them), those.
+    return ds->gapAt() > 0 ? ds->gapAt() : ds->fetchedCount();
+}
+
+// Whether rows after the last card can still be read.
+static bool moreAfter(const data::Dataset& ds) {
+    return ds.gapAt() > 0 || !ds.endReached();
+}
+
+// Whether rows before the first card are still unread.
+static bool moreBefore(const data::Dataset& ds) {
+    return ds.gapAt() == 0;
 }
 
 int CardList::visibleCards() const {
@@ -113,7 +124,7 @@ void CardList::fetchTo(int row) {
     data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
     if (!ds || !ds->isOpen())
         return;
-    while (row >= rowCount() && (ds->hasGap() || !ds->endReached())) {
+    while (row >= rowCount() && moreAfter(*ds)) {
         if (ds->fetchMore(qMax(visibleCards() * 2, row - rowCount() + 1)) <= 0)
             break;
     }
@@ -133,6 +144,44 @@ void CardList::rowsChanged() {
     fetchTo(verticalScrollBar()->value() + visibleCards());
     updateScrollBar();
     viewport()->update();
+}
+
+// Row numbers count from the first row held: rows read in above the cards
+// in view move their numbers down, and the view moves with them, so the
+// same cards stay where they were.
+void CardList::rowsInserted(int first, int last) {
+    const int top = topRow();
+    updateScrollBar();
+    if (first <= top && rowCount() > 0)
+        verticalScrollBar()->setValue(top + last - first + 1);
+    rowsChanged();
+}
+
+void CardList::rowsRemoved(int first, int last) {
+    const int top = topRow();
+    updateScrollBar();
+    if (first < top)
+        verticalScrollBar()->setValue(top - (qMin(last, top - 1) - first + 1));
+    rowsChanged();
+}
+
+// The first card held is in view and rows before it are unread: they are
+// read after the list has painted, so the list can scroll up into them.
+void CardList::readBehind() {
+    data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    if (m_behindPending || !ds || !ds->isOpen() || !moreBefore(*ds) || topRow() > 0)
+        return;
+    m_behindPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_behindPending = false;
+            data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+            if (ds && ds->isOpen() && moreBefore(*ds) && topRow() == 0 &&
+                ds->state() == data::Dataset::State::Browse)
+                ds->fetchBackward(qMax(visibleCards() * 2, data::Dataset::defaultPageSize()));
+        },
+        Qt::QueuedConnection);
 }
 
 void CardList::currentChanged() {
@@ -158,6 +207,15 @@ bool CardList::moveTo(int row) {
     if (!ds || !ds->isOpen())
         return false;
     fetchTo(row);
+    // Above the first card held: the rows before it are read first (their
+    // reading moves the row numbers down).
+    while (row < 0 && moreBefore(*ds) && ds->state() == data::Dataset::State::Browse) {
+        const int added =
+            ds->fetchBackward(qMax(-row, qMax(visibleCards(), data::Dataset::defaultPageSize())));
+        if (added <= 0)
+            break;
+        row += added;
+    }
     const int count = rowCount();
     if (count == 0)
         return false;
@@ -298,6 +356,8 @@ void CardList::paintEvent(QPaintEvent*) {
     const bool focused = hasFocus();
     const int count = rowCount();
     const int shown = visibleCards() + 1;
+    if (count > 0)
+        readBehind();
     for (int row = topRow(); row < count && row < topRow() + shown; ++row) {
         const QRect card = cardRect(row);
         if (card.isEmpty())
@@ -372,13 +432,13 @@ void CardList::keyPressEvent(QKeyEvent* event) {
         moveTo(current + visibleCards());
         break;
     case Qt::Key_Home:
-        moveTo(0);
+        // The list's first and last rows, read from their end of the list.
+        if (ds && ds->isOpen())
+            ds->first();
         break;
     case Qt::Key_End:
-        if (ds && ds->isOpen()) {
-            ds->fetchAll();
-            moveTo(rowCount() - 1);
-        }
+        if (ds && ds->isOpen())
+            ds->last();
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);

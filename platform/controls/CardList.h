@@ -18,7 +18,9 @@
 // counts cards. A double-click makes the card under the mouse current and
 // then emits doubleClicked().
 //
-// The rows are read from the dataset as the list scrolls to them. Owner and
+// The rows are read from the dataset as the list scrolls to them, after the
+// last card and, when the list holds only rows far down (a row found by a
+// search, the last rows), before the first. Owner and
 // thread: a widget of the user-interface thread; the data source must
 // outlive it or be cleared first.
 
@@ -92,6 +94,9 @@ protected:
 private:
     void bindDataset();
     void rowsChanged();
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void readBehind();
     void currentChanged();
     int rowCount() const;
     int visibleCards() const;
@@ -108,6 +113,7 @@ private:
     int m_lineHeight = 15;
     QColor m_cardColor = QColor(208, 248, 208);
     bool m_adjusting = false;
+    bool m_behindPending = false;
 };
 
 } // namespace controls

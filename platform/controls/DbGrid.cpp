@@ -288,6 +288,54 @@ void DbGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
     m_syncing = was;
 }
 
+// The keys that move the current row move the dataset, which reads the rows
+// they reach: a page down past the rows read, a step up before the first row
+// held (when only rows far down are held), the list's first and last rows.
+QModelIndex DbGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
+    const bool jump = action == MoveHome || action == MoveEnd;
+    const bool vertical = action == MoveUp || action == MoveDown || action == MovePageUp ||
+                          action == MovePageDown || (jump && (modifiers & Qt::ControlModifier));
+    if (!vertical || !ds || !ds->isOpen() || !m_model || !ds->hasCurrentRow() ||
+        ds->state() != data::Dataset::State::Browse)
+        return QTableView::moveCursor(action, modifiers);
+    const int page = std::max(1, viewport()->height() / kRowHeight - 1);
+    switch (action) {
+    case MoveHome:
+        ds->first();
+        break;
+    case MoveEnd:
+        ds->last();
+        break;
+    case MoveUp:
+        ds->prior();
+        break;
+    case MoveDown:
+        ds->next();
+        break;
+    case MovePageUp: {
+        // The rows before the first one held are read into the gap first.
+        while (ds->hasGap() && ds->gapAt() == 0 && ds->currentRow() < page)
+            if (ds->fetchBackward(std::max(page, data::Dataset::defaultPageSize())) == 0)
+                break;
+        ds->moveTo(std::max(0, ds->currentRow() - page));
+        break;
+    }
+    case MovePageDown: {
+        const int target = ds->currentRow() + page;
+        if (!ds->moveTo(target) && ds->fetchedCount() > 0)
+            ds->moveTo(ds->fetchedCount() - 1);
+        break;
+    }
+    default:
+        break;
+    }
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    return ds->currentRow() < m_model->rowCount() ? m_model->index(ds->currentRow(), column)
+                                                  : current;
+}
+
 void DbGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
     Q_UNUSED(previous);
     if (m_syncing || !current.isValid() || !m_source || !m_source->dataset())

@@ -73,6 +73,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    // Ctrl+Home and Ctrl+End go to the list's first and last rows through
+    // the dataset, not to the first and last rows read so far.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void applyColumns(const QList<GridColumn>& columns);

@@ -1,5 +1,7 @@
 #include "Criteria.h"
 
+#include <optional>
+
 #include "Values.h"
 
 namespace data {
@@ -55,6 +57,25 @@ QString likePattern(const QString& text, bool beginsWith) {
     if (beginsWith)
         out += QLatin1Char('%');
     return out.toUpper();
+}
+
+// The text a pattern asks a value to begin with, when that is all it asks
+// ("ROS%", "50\%%"): none when it holds a wildcard before its end.
+std::optional<QString> plainPrefix(const QString& pattern) {
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            out += pattern[++i];
+        } else if (c == QLatin1Char('%') && i == pattern.size() - 1) {
+            return out;
+        } else if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            return std::nullopt;
+        } else {
+            out += c;
+        }
+    }
+    return std::nullopt;
 }
 
 QString kindHint(CriterionKind kind) {
@@ -271,9 +292,15 @@ QString criterionSql(const Criterion& c, CriterionKind kind, const QString& expr
     case CompareOp::Like: {
         // The pattern is cast to a long text so that "begins with" on a full
         // length value (one character more than the column) still binds.
+        // Texts compare without regard to case (the archive's collation), so
+        // a beginning is sought on the column as it stands, through its index.
+        const std::optional<QString> prefix = plainPrefix(c.value.toString());
+        const QVariant value = prefix ? QVariant(*prefix) : c.value;
         const QString v = bindings
-                              ? QStringLiteral("CAST(%1 AS VARCHAR(1024))").arg(valueSql(c.value))
-                              : valueSql(c.value);
+                              ? QStringLiteral("CAST(%1 AS VARCHAR(1024))").arg(valueSql(value))
+                              : valueSql(value);
+        if (prefix)
+            return QStringLiteral("%1 STARTING WITH %2").arg(expression, v);
         return QStringLiteral("UPPER(%1) LIKE %2 ESCAPE '\\'").arg(expression, v);
     }
     default:
@@ -283,7 +310,7 @@ QString criterionSql(const Criterion& c, CriterionKind kind, const QString& expr
         const QString v = bindings
                               ? QStringLiteral("CAST(%1 AS VARCHAR(1024))").arg(valueSql(c.value))
                               : valueSql(c.value);
-        return QStringLiteral("UPPER(%1) %2 %3").arg(expression, QLatin1String(opSql(c.op)), v);
+        return QStringLiteral("%1 %2 %3").arg(expression, QLatin1String(opSql(c.op)), v);
     }
     const QString left =
         c.dateOnly ? QStringLiteral("CAST(%1 AS DATE)").arg(expression) : expression;

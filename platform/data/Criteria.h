@@ -15,6 +15,10 @@
 //   any       =            empty (NULL, or an empty text)
 //             <>           not empty
 //
+// Case is left to the archive's collation (one that ignores case), so that a
+// beginning or an equality is sought through the column's index; only a
+// pattern with wildcards inside compares the value upper-cased.
+//
 // Values reach the statement as bound parameters; the literal form (for the
 // print statement, which runs elsewhere) quotes them.
 

@@ -18,8 +18,21 @@ using namespace names;
 namespace {
 
 int s_lockTimeout = 5;
+int s_pageSize = 50;
 
 } // namespace
+
+int names::pageSize() {
+    return s_pageSize;
+}
+
+void Dataset::setDefaultPageSize(int rows) {
+    s_pageSize = std::max(1, rows);
+}
+
+int Dataset::defaultPageSize() {
+    return s_pageSize;
+}
 
 Dataset::Dataset(db::Connection& connection, QObject* parent)
     : QObject(parent), m_conn(connection), m_reader(connection) {}
@@ -86,7 +99,7 @@ bool Dataset::setCurrent(int row, bool notify) {
 bool Dataset::moveTo(int row) {
     if (!isOpen() || row < 0 || !checkBrowse())
         return false;
-    if (row >= fetchedCount())
+    if (row >= fetchedCount() && !m_rows.endReached())
         fetchMore(row + 1 - fetchedCount());
     if (row >= fetchedCount())
         return false;
@@ -98,21 +111,27 @@ bool Dataset::moveTo(int row) {
 bool Dataset::first() {
     if (!isOpen())
         return false;
-    if (m_rows.gapAt() == 0)
-        fetchIntoGap(1);
-    else if (m_rows.empty())
+    if (m_rows.gapAt() == 0) {
+        // Only rows far down are held: the list is read again from its
+        // first row, not from both ends at once.
+        if (!checkBrowse())
+            return false;
+        dropTail();
+        fetchMore(pageSize());
+    } else if (m_rows.empty()) {
         fetchMore(1);
+    }
     return !m_rows.empty() && m_rows.gapAt() != 0 && moveTo(0);
 }
 
 bool Dataset::prior() {
-    if (!isOpen() || m_current <= 0)
+    if (!isOpen() || m_current < 0 || isFirst())
         return false;
     // The row before the tail's first is still in the gap.
     if (m_rows.hasGap() && m_current == m_rows.gapAt()) {
         if (!checkBrowse())
             return false;
-        fetchBackward(kScanBatch);
+        fetchBackward(pageSize());
     }
     return m_current > 0 && moveTo(m_current - 1);
 }
@@ -121,7 +140,7 @@ bool Dataset::next() {
     if (!isOpen())
         return false;
     const bool intoGap = m_rows.hasGap() && m_current + 1 == m_rows.gapAt();
-    if (intoGap || m_current + 1 >= fetchedCount()) {
+    if (intoGap || (m_current + 1 >= fetchedCount() && !m_rows.endReached())) {
         if (!checkBrowse())
             return false;
         if (intoGap)
@@ -140,7 +159,7 @@ bool Dataset::last() {
     if (!m_rows.endReached()) {
         if (m_keyset) {
             dropTail(); // a tail that stops short of the end
-            fetchBackward(kFirstPage);
+            fetchBackward(pageSize());
         } else {
             fetchAll();
         }

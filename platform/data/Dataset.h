@@ -102,6 +102,10 @@ public:
     // Seconds a save waits in all for the rows and locks that other users
     // hold (5 unless set), for every dataset.
     static void setLockTimeout(int seconds);
+    // Rows read at a time as the user moves (50 unless set), for every
+    // dataset and the grids over them.
+    static void setDefaultPageSize(int rows);
+    static int defaultPageSize();
     static int lockTimeout();
     // Whether a reading transaction is open now.
     bool isReading() const { return m_reader.isReading(); }
@@ -226,7 +230,8 @@ public:
     int recordCount();
     int currentRow() const { return m_current; }
     bool hasCurrentRow() const { return m_current >= 0; }
-    bool isFirst() const { return m_current <= 0; }
+    // No row before the current one (none held, and none in a gap before it).
+    bool isFirst() const { return m_current <= 0 && m_rows.gapAt() != 0; }
     bool isLast() const; // no row after the current one
     bool isEmpty() const { return m_rows.empty() && m_rows.complete(); }
 
@@ -382,6 +387,7 @@ private:
     int seekTail(const Seek& seek, int count, const std::function<bool(const Record&)>& wanted);
     void joinTail();
     void dropTail();
+    void dropHead();
     bool readRows(int count, ReadMode mode, std::vector<Record>& got, bool& ended);
     int readInto(int count, ReadMode mode);
     QVariantList orderValues(const Record& record) const;
@@ -408,6 +414,10 @@ private:
     QString busyText(const db::Error& error) const;
     bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
     int findRow(const QList<int>& columns, const QVariantList& values);
+    int seekWhere(const QList<int>& columns, const QVariantList& values);
+    int seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted);
+    bool prefixConditions(int column, const QString& expr, const QString& text,
+                          SelectSpec& spec) const;
     int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
     int seekRow(const Bookmark& target, const QList<int>& columns);
     void fillGapAt(int row);

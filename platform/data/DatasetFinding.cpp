@@ -25,8 +25,10 @@ bool Dataset::matchesAt(int row, const QList<int>& columns, const QVariantList& 
 // The rows between the head and the tail are read before the scan goes on
 // past them, so no row of the list is skipped.
 void Dataset::fillGapAt(int row) {
+    // Without a head the gap is read backwards from the tail, so that the
+    // rows held stay one run of the list as it fills.
     while (m_rows.hasGap() && row == m_rows.gapAt())
-        if (fetchIntoGap(kScanBatch) == 0)
+        if ((row == 0 ? fetchBackward(kScanBatch) : fetchIntoGap(kScanBatch)) == 0)
             break;
 }
 
@@ -57,7 +59,7 @@ int Dataset::seekRow(const Bookmark& target, const QList<int>& columns) {
         return -1;
     Seek seek;
     seek.from = target.orderValues;
-    return seekTail(seek, kFirstPage, [&](const Record& rec) {
+    return seekTail(seek, pageSize(), [&](const Record& rec) {
         for (int k = 0; k < columns.size(); ++k)
             if (!sameValue(rec.at(columns[k]), target.key[k]))
                 return false;
@@ -103,8 +105,152 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values) {
     }
     if (m_state != State::Browse && !checkBrowse())
         return false;
-    const int row = findRow(cols, wanted);
+    const int row = seekWhere(cols, wanted);
     return row >= 0 && moveTo(row);
+}
+
+// The first row whose columns hold the values: among the rows held when the
+// head holds it (the head starts at the first row), else asked of the server,
+// which finds it through an index on the columns, and read from there (the
+// rows before it become the gap). A list that cannot be read from a row, or
+// columns that are not plain columns of the table, are looked through.
+int Dataset::seekWhere(const QList<int>& columns, const QVariantList& values) {
+    for (int r = 0; r < m_rows.headSize(); ++r)
+        if (matchesAt(r, columns, values))
+            return r;
+    if (m_rows.complete())
+        return -1;
+    bool plain = m_keyset;
+    for (int c : columns)
+        plain = plain && (isTableColumn(c) ||
+                          (m_parts.mainIsProcedure && !m_columns[size_t(c)].field.isEmpty()));
+    if (!plain)
+        return findRow(columns, values);
+    SelectSpec spec = baseSpec(false);
+    for (int k = 0; k < columns.size(); ++k) {
+        const QString expr = m_parts.qualifier() + sqlName(m_columns[size_t(columns[k])].field);
+        if (!values[k].isValid()) {
+            spec.conditions.append(expr + QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const QString name = QStringLiteral("SEEK_%1").arg(k);
+        spec.conditions.append(QStringLiteral("%1 = :%2").arg(expr, name));
+        spec.bindings.append({name, values[k]});
+    }
+    return seekFirst(spec, [&](const Record& rec) {
+        for (int k = 0; k < columns.size(); ++k)
+            if (!sameValue(rec.at(columns[k]), values[k]))
+                return false;
+        return true;
+    });
+}
+
+// Asks the server for the first row of the list that also meets the
+// conditions added to `spec`, and reads the list on from that row (the rows
+// before it become the gap): the rows in between are never read. Gives the
+// row, or -1 when none matches.
+int Dataset::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted) {
+    spec.parts.rows = QStringLiteral("ROWS 1");
+    const SqlText first = composeSelect(spec);
+    QVariantList from;
+    try {
+        db::Transaction tr(m_conn, db::TransactionOptions{false, true});
+        db::Statement st(tr, first.sql);
+        bindRun(st, first.bindings);
+        st.execute();
+        const bool found = st.fetch();
+        if (found)
+            for (int c : m_orderColumns)
+                from.append(st.value(c));
+        st.closeCursor();
+        tr.commit();
+        if (!found)
+            return -1;
+    } catch (const db::Error& e) {
+        report(e, Operation::Other);
+        return -1;
+    }
+    // Held already (in the tail)?
+    const QList<int> orderCols = m_orderColumns;
+    for (int r = m_rows.headSize(); r < fetchedCount(); ++r)
+        if (matchesAt(r, orderCols, from))
+            return r;
+    Seek seek;
+    seek.from = from;
+    return seekTail(seek, pageSize(), wanted);
+}
+
+namespace {
+
+// A column's value as the list writes it, written by the server: a date as
+// dd/mm/yyyy, a number with its decimals after a comma. None for the types
+// whose text the server would write otherwise.
+QString shownText(const db::Column& col, const QString& expr) {
+    const auto pad = [&](const QString& part, int width) {
+        return QStringLiteral("LPAD(CAST(EXTRACT(%1 FROM %2) AS VARCHAR(4)), %3, '0')")
+            .arg(part, expr)
+            .arg(width);
+    };
+    switch (col.type) {
+    case db::ColumnType::Date:
+        return pad(QStringLiteral("DAY"), 2) + QStringLiteral(" || '/' || ") +
+               pad(QStringLiteral("MONTH"), 2) + QStringLiteral(" || '/' || ") +
+               pad(QStringLiteral("YEAR"), 4);
+    case db::ColumnType::Integer:
+        return QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(expr);
+    case db::ColumnType::Decimal:
+        return QStringLiteral("REPLACE(CAST(%1 AS VARCHAR(40)), '.', ',')").arg(expr);
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+// The conditions under which the column's value, as the list shows it,
+// begins with the text; false when the server cannot tell. A text is
+// compared as it stands (the archive's texts ignore case, and the column's
+// index serves); a date or a number through the text the server writes for
+// it, bounded where the text allows, so the server starts near the match.
+bool Dataset::prefixConditions(int column, const QString& expr, const QString& text,
+                               SelectSpec& spec) const {
+    const db::Column& col = m_columns[size_t(column)];
+    const QString name = QStringLiteral("SEEK_PREFIX");
+    if (col.type == db::ColumnType::Text) {
+        spec.conditions.append(QStringLiteral("%1 STARTING WITH :%2").arg(expr, name));
+        spec.bindings.append({name, text});
+        return true;
+    }
+    const QString shown = shownText(col, expr);
+    if (shown.isEmpty())
+        return false;
+    // A whole date begins only its own text: the column's index finds it.
+    if (col.type == db::ColumnType::Date) {
+        const auto date = convertValue(text, col.type, col.scale);
+        if (date && formatValue(*date) == text) {
+            spec.conditions.append(QStringLiteral("%1 = :%2").arg(expr, name));
+            spec.bindings.append({name, *date});
+            return true;
+        }
+    } else {
+        // "12" begins 12, 12,5 and 120: none is below 12 ("-12": none above).
+        QString number = text;
+        while (number.endsWith(QLatin1Char(',')))
+            number.chop(1);
+        const qsizetype comma = number.indexOf(QLatin1Char(','));
+        const int decimals = comma < 0 ? 0 : int(number.size() - comma - 1);
+        const auto bound = convertValue(number, db::ColumnType::Decimal, decimals);
+        if (bound && !number.isEmpty() && number != QLatin1String("-")) {
+            const bool negative = number.startsWith(QLatin1Char('-'));
+            spec.conditions.append(
+                QStringLiteral("%1 %2 :SEEK_BOUND")
+                    .arg(expr, negative ? QStringLiteral("<=") : QStringLiteral(">=")));
+            spec.bindings.append({QStringLiteral("SEEK_BOUND"), *bound});
+        }
+    }
+    spec.conditions.append(QStringLiteral("%1 STARTING WITH :%2").arg(shown, name));
+    spec.bindings.append({name, text});
+    return true;
 }
 
 bool Dataset::seekPrefix(const QString& column, const QString& text) {
@@ -113,31 +259,40 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
         return false;
     const QString prefix = text.toUpper();
     auto matches = [&](int r) { return formatValue(value(r, idx)).toUpper().startsWith(prefix); };
-    // A text the list is ordered by is sought by the server where it stands,
-    // not by reading every row before it.
+    // A column the list is ordered by is sought by the server, not by
+    // reading every row before the match.
     const db::Column& col = m_columns[size_t(idx)];
-    QString expr;
-    if (m_keyset && col.type == db::ColumnType::Text && isTableColumn(idx)) {
+    const OrderTerm* ordering = nullptr;
+    if (m_keyset && isTableColumn(idx)) {
         for (const OrderTerm& t : m_order) {
             if (t.fixed)
                 continue;
-            if (!t.descending && t.expression == m_parts.qualifier() + sqlName(col.field))
-                expr = t.expression;
+            if (t.expression == m_parts.qualifier() + sqlName(col.field))
+                ordering = &t;
             break;
         }
     }
-    if (!expr.isEmpty()) {
+    SelectSpec spec = baseSpec(false);
+    if (ordering && prefixConditions(idx, ordering->expression, text, spec)) {
+        // The head begins the list: a match there is the first one.
         for (int r = 0; r < m_rows.headSize(); ++r)
             if (matches(r))
                 return moveTo(r);
         if (m_rows.complete())
             return false;
-        Seek seek;
-        seek.conditions.append(expr + QStringLiteral(" >= :SEEK_PREFIX"));
-        seek.bindings.append({QStringLiteral("SEEK_PREFIX"), text});
-        const int row = seekTail(seek, kScanBatch, [&](const Record& rec) {
+        const auto wanted = [&](const Record& rec) {
             return formatValue(rec.at(idx)).toUpper().startsWith(prefix);
-        });
+        };
+        int row = -1;
+        if (col.type == db::ColumnType::Text && !ordering->descending) {
+            // The first text from the prefix on: read from there at once.
+            Seek seek;
+            seek.conditions.append(ordering->expression + QStringLiteral(" >= :SEEK_PREFIX"));
+            seek.bindings.append({QStringLiteral("SEEK_PREFIX"), text});
+            row = seekTail(seek, kScanBatch, wanted);
+        } else {
+            row = seekFirst(spec, wanted);
+        }
         return row >= 0 && moveTo(row);
     }
     for (int r = 0;; ++r) {

@@ -70,7 +70,7 @@ private:
     int m_rows = 0; // rows as the views know them
     bool m_resetting = false;
     mutable bool m_fillPending = false;
-    int m_batch = 50;
+    int m_batch = Dataset::defaultPageSize();
     QColor m_heading;
     QColor m_ordering = QColor(0, 255, 255);
     QHash<QString, QPair<QStringList, QStringList>> m_items; // by upper-case column

@@ -13,9 +13,10 @@ namespace data::names {
 
 // Rows fetched at a time while searching the rows for a locate or a prefix.
 inline constexpr int kScanBatch = 256;
-// Rows read when a list opens: a list this short is then whole, and its
-// transaction over at once.
-inline constexpr int kFirstPage = 50;
+// Rows read at a time as the user moves (a list opening, a jump to the end,
+// a row sought, a step into rows not read yet): a list this short is whole
+// when it opens, and its transaction over at once.
+int pageSize();
 
 inline QString upperName(const QString& name) {
     return name.trimmed().toUpper();

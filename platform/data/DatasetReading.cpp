@@ -421,7 +421,7 @@ bool Dataset::run(const Bookmark* target) {
     // so a small one is whole and its transaction over at once.
     if (m_reader.isOpen()) {
         if (m_keyset)
-            fetchMore(kFirstPage);
+            fetchMore(pageSize());
         else
             fetchAll();
     }
@@ -644,15 +644,19 @@ int Dataset::readInto(int count, ReadMode mode) {
     bool ended = false;
     readRows(count, mode, got, ended);
     const int added = int(got.size());
+    // The end read backwards far from the head: the head is forgotten, so
+    // the rows held stay one run of the list.
+    if (added > 0 && mode == ReadMode::TailBackward && !m_rows.hasGap() && !ended)
+        dropHead();
     if (added > 0) {
-        const bool newTail = !m_rows.hasGap();
+        const bool newTail = m_rows.tailSize() == 0;
         int first = m_rows.headSize();
         switch (mode) {
         case ReadMode::Head:
             m_headLast = orderValues(got.back());
             break;
         case ReadMode::TailBackward:
-            first = newTail ? m_rows.size() : m_rows.gapAt();
+            first = m_rows.hasGap() ? m_rows.gapAt() : m_rows.size();
             m_tailFirst = orderValues(got.back());
             if (newTail)
                 m_tailLast = orderValues(got.front());
@@ -699,18 +703,38 @@ void Dataset::dropTail() {
     const int from = m_rows.gapAt();
     const int to = m_rows.size() - 1;
     if (to >= from) {
-        emit rowsAboutToBeRemoved(from, to);
+        if (!m_quiet)
+            emit rowsAboutToBeRemoved(from, to);
         m_rows.dropTail();
         if (m_current >= from)
             m_current = from - 1;
         if (m_savedCurrent >= from)
             m_savedCurrent = from - 1;
-        emit rowsRemoved(from, to);
+        if (!m_quiet)
+            emit rowsRemoved(from, to);
     } else {
         m_rows.dropTail();
     }
     m_tailFirst.clear();
     m_tailLast.clear();
+}
+
+// Forgets the head before a jump far from it (its rows could not be shown
+// above the rows jumped to: the list between them is not read).
+void Dataset::dropHead() {
+    const int count = m_rows.headSize();
+    if (count > 0) {
+        if (!m_quiet)
+            emit rowsAboutToBeRemoved(0, count - 1);
+        m_rows.dropHead();
+        m_current = m_current >= count ? m_current - count : -1;
+        m_savedCurrent = m_savedCurrent >= count ? m_savedCurrent - count : -1;
+        if (!m_quiet)
+            emit rowsRemoved(0, count - 1);
+    } else {
+        m_rows.dropHead();
+    }
+    m_headLast.clear();
 }
 
 // Reads a new tail forwards from a row sought, instead of reading every row
@@ -729,6 +753,7 @@ int Dataset::seekTail(const Seek& seek, int count,
         return -1;
     }
     dropTail();
+    dropHead();
     const int first = m_rows.size();
     const int added = int(got.size());
     m_tailFirst = orderValues(got.front());

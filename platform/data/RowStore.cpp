@@ -23,10 +23,10 @@ void RowStore::appendHead(std::vector<Record> rows) {
 void RowStore::prependTail(std::vector<Record> rows) {
     if (rows.empty())
         return;
-    if (!hasGap()) {
+    if (!hasGap())
         m_gapAt = size();
+    if (tailSize() == 0)
         m_tailToEnd = true;
-    }
     std::reverse(rows.begin(), rows.end());
     m_rows.insert(m_rows.begin() + m_gapAt, std::make_move_iterator(rows.begin()),
                   std::make_move_iterator(rows.end()));
@@ -35,10 +35,10 @@ void RowStore::prependTail(std::vector<Record> rows) {
 void RowStore::appendTail(std::vector<Record> rows) {
     if (rows.empty())
         return;
-    if (!hasGap()) {
+    if (!hasGap())
         m_gapAt = size();
+    if (tailSize() == 0)
         m_tailToEnd = false;
-    }
     m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
                   std::make_move_iterator(rows.end()));
 }
@@ -49,6 +49,12 @@ void RowStore::dropTail() {
     m_rows.erase(m_rows.begin() + m_gapAt, m_rows.end());
     m_gapAt = -1;
     m_tailToEnd = true;
+}
+
+void RowStore::dropHead() {
+    m_rows.erase(m_rows.begin(), m_rows.begin() + headSize());
+    m_gapAt = 0;
+    m_complete = false;
 }
 
 void RowStore::insert(int row, Record record) {

@@ -68,6 +68,10 @@ public:
     }
     // Forgets the tail's rows.
     void dropTail();
+    // Forgets the head's rows: the rows held (the tail, if any) then follow
+    // a gap. Without a tail nothing is held, and the next tail read takes
+    // the place of the head.
+    void dropHead();
     // A row made here (a new row being typed) at a position; one that lands
     // at the gap belongs to the head.
     void insert(int row, Record record);

@@ -175,14 +175,14 @@ private slots:
         const QString day = data::formatValue(QDate(2005, 3, 1));
         const auto k = [](CriterionKind c) { return int(c); };
         QTest::newRow("text begins with, any case")
-            << "ros" << k(CriterionKind::Text) << "UPPER(C) LIKE 'ROS%' ESCAPE '\\'";
+            << "ros" << k(CriterionKind::Text) << "C STARTING WITH 'ROS'";
         QTest::newRow("wildcards match the whole value")
             << "*ros?i" << k(CriterionKind::Text) << "UPPER(C) LIKE '%ROS_I' ESCAPE '\\'";
         QTest::newRow("LIKE characters match themselves")
-            << "50%_off" << k(CriterionKind::Text) << "UPPER(C) LIKE '50\\%\\_OFF%' ESCAPE '\\'";
+            << "50%_off" << k(CriterionKind::Text) << "C STARTING WITH '50%_OFF'";
         QTest::newRow("quote doubled")
-            << "o'brien" << k(CriterionKind::Text) << "UPPER(C) LIKE 'O''BRIEN%' ESCAPE '\\'";
-        QTest::newRow("text equal") << "=Rossi" << k(CriterionKind::Text) << "UPPER(C) = 'ROSSI'";
+            << "o'brien" << k(CriterionKind::Text) << "C STARTING WITH 'O''BRIEN'";
+        QTest::newRow("text equal") << "=Rossi" << k(CriterionKind::Text) << "C = 'ROSSI'";
         QTest::newRow("text empty") << "=" << k(CriterionKind::Text) << "(C IS NULL OR C = '')";
         QTest::newRow("integer equal") << "12" << k(CriterionKind::Integer) << "C = 12";
         QTest::newRow("integer not equal") << "<> 3" << k(CriterionKind::Integer) << "C <> 3";
@@ -219,10 +219,10 @@ private slots:
         data::Bindings b;
         const QString sql =
             data::criterionSql(*r.criterion, CriterionKind::Text, "T.N", "SRCH_0", &b);
-        QCOMPARE(sql, "UPPER(T.N) LIKE CAST(:SRCH_0 AS VARCHAR(1024)) ESCAPE '\\'");
+        QCOMPARE(sql, "T.N STARTING WITH CAST(:SRCH_0 AS VARCHAR(1024))");
         QCOMPARE(b.size(), 1);
         QCOMPARE(b[0].first, "SRCH_0");
-        QCOMPARE(b[0].second.toString(), "O'BRIEN%");
+        QCOMPARE(b[0].second.toString(), "O'BRIEN");
         QVERIFY(!sql.contains("BRIEN"));
     }
 

@@ -1002,7 +1002,7 @@ private slots:
 
         const QString sql = lines.printSql();
         QCOMPARE(sql, "SELECT *\nFROM LINE\nWHERE (CODICE > 0)\nAND LINE.HEAD_CODE = "
-                      ":MLNK_HEAD_CODE_0\nAND UPPER(LINE.DESCR) LIKE 'O''H%' ESCAPE '\\'\n"
+                      ":MLNK_HEAD_CODE_0\nAND LINE.DESCR STARTING WITH 'O''H'\n"
                       "FOR UPDATE");
         QCOMPARE(lines.orderingColumn(), "DESCR");
         QVERIFY(lines.orderingDescending());

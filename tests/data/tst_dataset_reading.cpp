@@ -326,6 +326,62 @@ private slots:
         QVERIFY(m_shown.isEmpty());
     }
 
+    // The search box on a date, a number, or a list in descending order asks
+    // the server for the first match in the list's order and reads from
+    // there: every match below lies further down than the rows it may hold.
+    void searchingSeeksInEveryOrder_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("id");
+        // Else nothing begins with the whole text: the list stays where the
+        // text begun left it.
+        QTest::addColumn<bool>("found");
+        const auto row = [](const char* name, int item, const QString& orderBy,
+                            const QString& typed, int id, bool found) {
+            QTest::newRow(name) << item << orderBy << typed << id << found;
+        };
+        row("a whole date", 3, "D, ID", "10/03/2021", 4340, true);
+        row("a date begun", 3, "D, ID", "10/03/2", 690, true);
+        row("a date, descending", -3, "D DESC, ID", "10/03/2", 4340, true);
+        row("no such date", 3, "D, ID", "31/02", 300, false);
+        row("a number", 4, "QTY, ID", "6000", 4000, true);
+        row("a number with decimals", 4, "QTY, ID", "4999,5", 3333, true);
+        row("a number, descending", -4, "QTY DESC, ID", "15", 1066, true);
+        row("a text, descending", -2, "NAME DESC, ID", "r12", 1299, true);
+    }
+    void searchingSeeksInEveryOrder() {
+        QFETCH(int, item);
+        QFETCH(QString, orderBy);
+        QFETCH(QString, typed);
+        QFETCH(int, id);
+        QFETCH(bool, found);
+        exec(m_conn, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
+                     "INSERT INTO ART (ID, NAME, QTY, D) VALUES (:I, 'R' || :I, :I * 1.5, "
+                     "DATEADD(:I / 10 DAY TO DATE '2020-01-01')); I = I + 1; END END");
+        const QList<qint64> expected = serverOrder(orderBy);
+        auto ds = articles(m_conn);
+        ds->setOrderingItems({"ID", "NAME", "D", "QTY"});
+        ds->setOrderingItemNo(item);
+        QVERIFY(ds->open());
+        QCOMPARE(ds->value("ID").toLongLong(), expected.first());
+        // Typed a key at a time, as the box asks.
+        bool last = false;
+        for (qsizetype n = 1; n <= typed.size(); ++n)
+            last = ds->seekPrefix(ds->orderingColumn(), typed.left(n));
+        QCOMPARE(last, found);
+        QCOMPARE(ds->value("ID").toLongLong(), id);
+        QVERIFY2(ds->fetchedCount() <= 4 * Dataset::defaultPageSize(),
+                 qPrintable(QString::number(ds->fetchedCount())));
+        // The rows around it are the list's, both ways.
+        const qsizetype at = expected.indexOf(id);
+        QVERIFY(ds->prior());
+        QCOMPARE(ds->value("ID").toLongLong(), expected[at - 1]);
+        QVERIFY(ds->next() && ds->next());
+        QCOMPARE(ds->value("ID").toLongLong(), expected[at + 1]);
+        QVERIFY(m_shown.isEmpty());
+    }
+
     // Going back to a bookmark after a refresh that kept the row, as a
     // window does after a save: the rows before it stay unread.
     void aBookmarkOfTheCurrentRowIsReachedWithoutReadingTheList() {

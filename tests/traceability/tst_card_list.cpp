@@ -31,6 +31,7 @@ class TestCardList : public QObject {
     std::unique_ptr<CardList> m_list;
 
     int current() const { return m_ds->currentRow(); }
+    int currentId() const { return m_ds->value("ID").toInt(); }
     QPoint centreOf(int row) const { return m_list->cardRect(row).center(); }
 
 private slots:
@@ -136,38 +137,66 @@ private slots:
         QVERIFY(name.right() <= card.right() && name.right() >= card.right() - 4);
     }
 
-    // Keys move the dataset, and the card they reach comes into view.
+    // Keys move the dataset, and the card they reach comes into view. Row
+    // numbers count from the first row held (End reads the last rows only),
+    // so the row reached is told by its ID.
     void keysMoveTheRow_data() {
         QTest::addColumn<QList<int>>("keys");
-        QTest::addColumn<int>("row");
-        QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 2;
-        QTest::newRow("up at the top") << QList<int>{Qt::Key_Up} << 0;
+        QTest::addColumn<int>("id");
+        QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 3;
+        QTest::newRow("up at the top") << QList<int>{Qt::Key_Up} << 1;
         QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << -1; // a screenful
-        QTest::newRow("end") << QList<int>{Qt::Key_End} << kRows - 1;
-        QTest::newRow("end then home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+        QTest::newRow("end") << QList<int>{Qt::Key_End} << kRows;
+        QTest::newRow("end then up") << QList<int>{Qt::Key_End, Qt::Key_Up} << kRows - 1;
+        QTest::newRow("end then home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 1;
     }
     void keysMoveTheRow() {
         QFETCH(QList<int>, keys);
-        QFETCH(int, row);
+        QFETCH(int, id);
         QCOMPARE(current(), 0);
         for (int k : keys)
             QTest::keyClick(m_list.get(), Qt::Key(k));
-        if (row < 0)
-            row = m_list->viewport()->height() / m_list->cardHeight();
-        QCOMPARE(current(), row);
-        QVERIFY(!m_list->cardRect(row).isEmpty());
-        QCOMPARE(m_list->rowAt(centreOf(row)), row);
+        if (id < 0)
+            id = m_list->viewport()->height() / m_list->cardHeight() + 1;
+        QCOMPARE(currentId(), id);
+        QVERIFY(!m_list->cardRect(current()).isEmpty());
+        QCOMPARE(m_list->rowAt(centreOf(current())), current());
+        QCOMPARE(m_list->cellText(current(), 0, 0), QStringLiteral("ARTICOLO %1").arg(id));
+        // The list's end is read from the end, not through every row.
+        QVERIFY(m_ds->fetchedCount() < kRows);
     }
 
     // A move of the dataset from elsewhere scrolls the list, also to rows
     // it had not read yet.
     void datasetMovesTheList() {
         QVERIFY(m_ds->locate("ID", {350}));
-        QCOMPARE(current(), 349);
-        QVERIFY(!m_list->cardRect(349).isEmpty());
-        QVERIFY(m_list->verticalScrollBar()->value() > 0);
+        QCOMPARE(currentId(), 350);
+        QVERIFY(!m_list->cardRect(current()).isEmpty());
+        const QString top = m_list->cellText(m_list->topRow(), 0, 0);
+        // The rows above the one found are read in after it shows: the list
+        // moves with them, the same cards in view, and can scroll up.
+        QTRY_VERIFY(m_list->verticalScrollBar()->value() > 0);
+        QCOMPARE(currentId(), 350);
+        QCOMPARE(m_list->cellText(m_list->topRow(), 0, 0), top);
+        QVERIFY(!m_list->cardRect(current()).isEmpty());
+        QCOMPARE(m_list->cellText(current() - 1, 0, 0), QStringLiteral("ARTICOLO 349"));
+        QVERIFY(m_ds->fetchedCount() < kRows);
         QVERIFY(m_ds->first());
         QCOMPARE(m_list->verticalScrollBar()->value(), 0);
+        QCOMPARE(currentId(), 1);
+    }
+
+    // A step up from the first card held, before the rows above it were
+    // read, reads them and lands on the row just above.
+    void upFromTheFirstRowHeld() {
+        QVERIFY(m_ds->locate("ID", {350}));
+        QCOMPARE(current(), 0);
+        QTest::keyClick(m_list.get(), Qt::Key_Up);
+        QCOMPARE(currentId(), 349);
+        QVERIFY(!m_list->cardRect(current()).isEmpty());
+        QTest::keyClick(m_list.get(), Qt::Key_PageUp);
+        QCOMPARE(currentId(), 349 - m_list->viewport()->height() / m_list->cardHeight());
+        QVERIFY(!m_list->cardRect(current()).isEmpty());
     }
 
     void scrollingReadsMoreRows() {

@@ -357,6 +357,7 @@ private slots:
         QTest::newRow("first release") << 1;
         QTest::newRow("second release") << 2;
         QTest::newRow("third release") << 3;
+        QTest::newRow("fourth release") << 4;
     }
     void eachReleaseBecomesANewArchive() {
         QFETCH(int, release);

@@ -1,0 +1,1023 @@
+/*
+ * Quarzola archive: every table, generator, trigger and procedure.
+ *
+ * Run with isql-fb on an empty dialect 3 database created with
+ * DEFAULT CHARACTER SET UTF8 COLLATION UNICODE_CI (scripts/create-db.sh does
+ * so): text columns then compare and order without regard to case.
+ *
+ * The traceability rules live here, not in the program:
+ *  - a lot's QUANTITAUSATA is what its ingredient links (PARTITE_FIGLI naming
+ *    it as C_PARTITA) and its sale and scrap rows (PARTITE with OPERAZIONE
+ *    '04'/'05' naming it as C_PADRE) take from it, and QUANTITARIMASTA is
+ *    QUANTITA minus that. Whatever a client sends for the two is overwritten.
+ *  - no use may take more than a lot has left.
+ */
+
+SET SQL DIALECT 3;
+
+/* ----------------------------------------------------------------- version */
+
+/* The version of the schema an archive holds, in its one row. A new archive
+   is made at the version written at the end of this file; the program brings
+   an archive with a lower one up to it through the steps of
+   database/upgrades (NNNN.sql reaches version NNNN), and refuses to open an
+   archive with a higher one. Every change to this file comes with a step. */
+CREATE TABLE VERSIONE_SCHEMA (
+  VERSIONE INTEGER NOT NULL
+);
+
+/* ---------------------------------------------------------------- domains */
+
+CREATE DOMAIN D_CODICE AS INTEGER;
+CREATE DOMAIN D_QUANTITA AS NUMERIC(15, 2);
+CREATE DOMAIN D_TESTO AS VARCHAR(100);
+CREATE DOMAIN D_SIGLA AS VARCHAR(20);
+CREATE DOMAIN D_TELEFONO AS VARCHAR(30);
+CREATE DOMAIN D_NOTE AS BLOB SUB_TYPE TEXT;
+
+/* The database collation ignores case (and treats look-alike digits of other
+   scripts as equal), so codes are checked byte by byte. */
+CREATE DOMAIN D_FLAG AS CHAR(1)
+  CHECK (VALUE IS NULL OR CAST(VALUE AS VARCHAR(4) CHARACTER SET OCTETS) IN ('S', 'N'));
+CREATE DOMAIN D_OPERAZIONE AS CHAR(2)
+  CHECK (VALUE IS NULL OR
+         CAST(VALUE AS VARCHAR(8) CHARACTER SET OCTETS) IN ('01', '02', '03', '04', '05'));
+
+/* ------------------------------------------------------------- generators */
+
+CREATE SEQUENCE GEN_AZIENDE;
+CREATE SEQUENCE GEN_CLIENTI;
+CREATE SEQUENCE GEN_FORNITORI;
+CREATE SEQUENCE GEN_DESCRIZIONI;
+CREATE SEQUENCE GEN_POSIZIONI;
+CREATE SEQUENCE GEN_PARTITE;
+CREATE SEQUENCE GEN_PARTITE_FIGLI;
+
+/* ----------------------------------------------------------------- tables */
+
+CREATE TABLE AZIENDE (
+  CODICE              D_CODICE NOT NULL,
+  ATTIVO              D_FLAG DEFAULT 'S' NOT NULL,
+  SIGLA               D_SIGLA,
+  RAGIONESOCIALE      D_TESTO,
+  INDIRIZZO           D_TESTO,
+  CAP                 VARCHAR(10),
+  COMUNE              VARCHAR(60),
+  SIGLAPROVINCIA      VARCHAR(5),
+  TELEFONO1           D_TELEFONO,
+  TELEFONO2           D_TELEFONO,
+  TELEFONO3           D_TELEFONO,
+  FAX                 D_TELEFONO,
+  EMAIL               D_TESTO,
+  CODFISCPIVA         VARCHAR(30),
+  NOTEBREVI           D_TESTO,
+  NOTE                D_NOTE,
+  RIFERIMENTO         D_TESTO,
+  UTILIZZOCODICEBARRE D_FLAG DEFAULT 'S' NOT NULL,
+  PREFISSOCODBARRE    VARCHAR(20),
+  /* BIGINT: with a short prefix the progressive number may need up to
+     twelve digits */
+  GENERATORECODBARRE  BIGINT DEFAULT 1,
+  NUMCIFREDECIMALI    INTEGER DEFAULT 2,
+  CONSTRAINT PK_AZIENDE PRIMARY KEY (CODICE)
+);
+
+CREATE TABLE ANNI (
+  C_AZIENDA           D_CODICE NOT NULL,
+  ANNO                INTEGER NOT NULL,
+  NOTE                D_NOTE,
+  INCREMENTALEFATTURE INTEGER DEFAULT 1,
+  CONSTRAINT PK_ANNI PRIMARY KEY (C_AZIENDA, ANNO),
+  CONSTRAINT FK_ANNI_AZIENDE FOREIGN KEY (C_AZIENDA) REFERENCES AZIENDE (CODICE),
+  CONSTRAINT CK_ANNI_ANNO CHECK (ANNO BETWEEN 1000 AND 9999)
+);
+
+CREATE TABLE CLIENTI (
+  C_AZIENDA      D_CODICE NOT NULL,
+  CODICE         D_CODICE NOT NULL,
+  ATTIVO         D_FLAG DEFAULT 'S',
+  SIGLA          D_SIGLA,
+  NOMINATIVO     D_TESTO,
+  TELEFONO1      D_TELEFONO,
+  INDIRIZZO      D_TESTO,
+  COMUNE         VARCHAR(60),
+  CAP            VARCHAR(10),
+  SIGLAPROVINCIA VARCHAR(5),
+  TELEFONO2      D_TELEFONO,
+  TELEFONO3      D_TELEFONO,
+  FAX            D_TELEFONO,
+  EMAIL          D_TESTO,
+  CODFISCPIVA    VARCHAR(30),
+  NOTE           D_NOTE,
+  NOTEBREVI      D_TESTO,
+  RIFERIMENTO    D_TESTO,
+  CONSTRAINT PK_CLIENTI PRIMARY KEY (C_AZIENDA, CODICE),
+  CONSTRAINT FK_CLIENTI_AZIENDE FOREIGN KEY (C_AZIENDA) REFERENCES AZIENDE (CODICE)
+);
+
+CREATE TABLE FORNITORI (
+  C_AZIENDA      D_CODICE NOT NULL,
+  CODICE         D_CODICE NOT NULL,
+  ATTIVO         D_FLAG DEFAULT 'S',
+  SIGLA          D_SIGLA,
+  RAGIONESOCIALE D_TESTO,
+  INDIRIZZO      D_TESTO,
+  CAP            VARCHAR(10),
+  COMUNE         VARCHAR(60),
+  SIGLAPROVINCIA VARCHAR(5),
+  TELEFONO1      D_TELEFONO,
+  TELEFONO2      D_TELEFONO,
+  TELEFONO3      D_TELEFONO,
+  FAX            D_TELEFONO,
+  EMAIL          D_TESTO,
+  CODFISCPIVA    VARCHAR(30),
+  NOTEBREVI      D_TESTO,
+  NOTE           D_NOTE,
+  RIFERIMENTO    D_TESTO,
+  CONSTRAINT PK_FORNITORI PRIMARY KEY (C_AZIENDA, CODICE),
+  CONSTRAINT FK_FORNITORI_AZIENDE FOREIGN KEY (C_AZIENDA) REFERENCES AZIENDE (CODICE)
+);
+
+/* Descriptions and positions are shared by every company and year; each
+   text is there once. The database collation ignores case, so the unique
+   keys do too. */
+CREATE TABLE DESCRIZIONI (
+  CODICE      D_CODICE NOT NULL,
+  DESCRIZIONE D_TESTO,
+  GTIN        VARCHAR(14),
+  CONSTRAINT PK_DESCRIZIONI PRIMARY KEY (CODICE),
+  CONSTRAINT UQ_DESCRIZIONI_DESCRIZIONE UNIQUE (DESCRIZIONE)
+);
+
+CREATE TABLE POSIZIONI (
+  CODICE      D_CODICE NOT NULL,
+  DESCRIZIONE D_TESTO,
+  CONSTRAINT PK_POSIZIONI PRIMARY KEY (CODICE),
+  CONSTRAINT UQ_POSIZIONI_DESCRIZIONE UNIQUE (DESCRIZIONE)
+);
+
+CREATE TABLE PARTITE (
+  C_AZIENDA       D_CODICE NOT NULL,
+  ANNO            INTEGER NOT NULL,
+  CODICE          D_CODICE NOT NULL,
+  ATTIVA          D_FLAG DEFAULT 'S',
+  DATA            DATE DEFAULT CURRENT_DATE,
+  LOTTO           VARCHAR(30),
+  DESCRIZIONE     D_TESTO,
+  QUANTITA        D_QUANTITA DEFAULT 0,
+  /* Both kept by the triggers below; NOT NULL holds because they are
+     computed before the constraint is checked. */
+  QUANTITAUSATA   D_QUANTITA DEFAULT 0 NOT NULL,
+  QUANTITARIMASTA D_QUANTITA DEFAULT 0 NOT NULL,
+  SCARTO          D_FLAG DEFAULT 'N',
+  AUTOPRODOTTO    D_FLAG DEFAULT 'S',
+  C_CLIENTE       D_CODICE DEFAULT 0,
+  C_FORNITORE     D_CODICE DEFAULT 0,
+  DATADOCUMENTO   DATE DEFAULT CURRENT_DATE,
+  NUMERODOCUMENTO VARCHAR(30),
+  NOTEBREVI       D_TESTO,
+  NOTE            D_NOTE,
+  OPERAZIONE      D_OPERAZIONE DEFAULT '01' NOT NULL,
+  POSIZIONE       D_TESTO,
+  C_PADRE         D_CODICE,
+  DES_CLIENTE     D_TESTO DEFAULT 'NESSUNO',
+  DES_FORNITORE   D_TESTO DEFAULT 'NESSUNO',
+  SCADENZA        DATE,
+  UNITAMISURA     VARCHAR(10),
+  /* 'S' while a recall holds the lot: nothing may be sold, scrapped or drawn
+     from it, and what it gave stays as it was (PARTITE_BLOCCO_BIU,
+     PARTITE_BLOCCO_BD, PARTITE_FIGLI_BLOCCO_BIU, PARTITE_FIGLI_BLOCCO_BD).
+     Last, because an archive made before it gets it added at the end. */
+  BLOCCATA        D_FLAG DEFAULT 'N' NOT NULL,
+  CONSTRAINT PK_PARTITE PRIMARY KEY (C_AZIENDA, ANNO, CODICE),
+  CONSTRAINT FK_PARTITE_ANNI FOREIGN KEY (C_AZIENDA, ANNO)
+    REFERENCES ANNI (C_AZIENDA, ANNO),
+  CONSTRAINT FK_PARTITE_CLIENTI FOREIGN KEY (C_AZIENDA, C_CLIENTE)
+    REFERENCES CLIENTI (C_AZIENDA, CODICE),
+  CONSTRAINT FK_PARTITE_FORNITORI FOREIGN KEY (C_AZIENDA, C_FORNITORE)
+    REFERENCES FORNITORI (C_AZIENDA, CODICE),
+  /* its index (C_AZIENDA, ANNO, C_PADRE) serves every "uses of a lot" lookup */
+  CONSTRAINT FK_PARTITE_PADRE FOREIGN KEY (C_AZIENDA, ANNO, C_PADRE)
+    REFERENCES PARTITE (C_AZIENDA, ANNO, CODICE),
+  CONSTRAINT CK_PARTITE_QUANTITA CHECK (QUANTITA IS NULL OR QUANTITA >= 0)
+);
+
+/* The lot list opens on the working year ordered by date, with the code
+   breaking ties; it is read a page at a time from either end, so its order
+   and the reverse are both served by an index, as is the order by code. */
+CREATE INDEX IX_PARTITE_DATA ON PARTITE (C_AZIENDA, ANNO, DATA, CODICE);
+CREATE DESCENDING INDEX IX_PARTITE_DATA_DESC ON PARTITE (C_AZIENDA, ANNO, DATA, CODICE);
+CREATE DESCENDING INDEX IX_PARTITE_CODICE_DESC ON PARTITE (C_AZIENDA, ANNO, CODICE);
+
+CREATE TABLE PARTITE_FIGLI (
+  C_AZIENDA D_CODICE NOT NULL,
+  ANNO      INTEGER NOT NULL,
+  C_PARTITA D_CODICE NOT NULL,
+  CODICE    D_CODICE NOT NULL,
+  C_FIGLIO  D_CODICE NOT NULL,
+  QUANTITA  D_QUANTITA,
+  NOTEBREVI D_TESTO,
+  CONSTRAINT PK_PARTITE_FIGLI PRIMARY KEY (C_AZIENDA, ANNO, C_PARTITA, CODICE),
+  /* indexes (C_AZIENDA, ANNO, C_PARTITA) and (C_AZIENDA, ANNO, C_FIGLIO):
+     the uses and the components of a lot */
+  CONSTRAINT FK_PARTITE_FIGLI_PARTITA FOREIGN KEY (C_AZIENDA, ANNO, C_PARTITA)
+    REFERENCES PARTITE (C_AZIENDA, ANNO, CODICE),
+  CONSTRAINT FK_PARTITE_FIGLI_FIGLIO FOREIGN KEY (C_AZIENDA, ANNO, C_FIGLIO)
+    REFERENCES PARTITE (C_AZIENDA, ANNO, CODICE),
+  CONSTRAINT CK_PARTITE_FIGLI_QUANTITA CHECK (QUANTITA IS NULL OR QUANTITA >= 0)
+);
+
+/* The registry lists open in these orders and are read a page at a time
+   from either end: an index serves each order and its reverse. */
+CREATE INDEX IX_CLIENTI_NOMINATIVO ON CLIENTI (C_AZIENDA, NOMINATIVO, CODICE);
+CREATE DESCENDING INDEX IX_CLIENTI_NOMINATIVO_DESC ON CLIENTI (C_AZIENDA, NOMINATIVO, CODICE);
+CREATE INDEX IX_FORNITORI_RAGSOC ON FORNITORI (C_AZIENDA, RAGIONESOCIALE, CODICE);
+CREATE DESCENDING INDEX IX_FORNITORI_RAGSOC_DESC ON FORNITORI (C_AZIENDA, RAGIONESOCIALE, CODICE);
+CREATE INDEX IX_DESCRIZIONI_TESTO ON DESCRIZIONI (DESCRIZIONE, CODICE);
+CREATE DESCENDING INDEX IX_DESCRIZIONI_TESTO_DESC ON DESCRIZIONI (DESCRIZIONE, CODICE);
+CREATE INDEX IX_POSIZIONI_TESTO ON POSIZIONI (DESCRIZIONE, CODICE);
+CREATE DESCENDING INDEX IX_POSIZIONI_TESTO_DESC ON POSIZIONI (DESCRIZIONE, CODICE);
+CREATE DESCENDING INDEX IX_AZIENDE_CODICE_DESC ON AZIENDE (CODICE);
+CREATE DESCENDING INDEX IX_ANNI_DESC ON ANNI (C_AZIENDA, ANNO);
+
+/* ------------------------------------------------------------- exceptions */
+
+/* A lot is named to the user as the user knows it (NOME_PARTITA): by its lot
+   code, never by its internal number. */
+CREATE EXCEPTION ERR_QUANTITA_INSUFFICIENTE
+  'Quantità insufficiente nella @1: mancano @2';
+CREATE EXCEPTION ERR_QUANTITA_SOTTO_USATA
+  'La quantità della @1 non può essere inferiore alla quantità già usata (@2)';
+CREATE EXCEPTION ERR_PARTITA_SE_STESSA
+  'La @1 non può prelevare da se stessa';
+CREATE EXCEPTION ERR_PARTITA_CICLO
+  'La @1 non può usare la @2, che è ottenuta a sua volta dalla @1';
+CREATE EXCEPTION ERR_ORIGINE_NON_VALIDA
+  'La @1 è una vendita o uno scarto e non può essere l''origine di altre partite';
+CREATE EXCEPTION ERR_PARTITA_UTILIZZATA
+  'La @1 è già usata da altre partite e non può diventare una vendita o uno scarto';
+CREATE EXCEPTION ERR_ORIGINE_MANCANTE
+  'Una vendita o uno scarto deve indicare la partita da cui preleva (il "Lotto" di origine)';
+CREATE EXCEPTION ERR_ORIGINE_FUORI_POSTO
+  'Solo una vendita o uno scarto può indicare una partita di origine: la @1 non lo è';
+CREATE EXCEPTION ERR_QUANTITA_NON_POSITIVA
+  'La quantità venduta o scartata deve essere maggiore di zero';
+CREATE EXCEPTION ERR_QUANTITA_LEGAME
+  'La "Qtà usata" della @1 deve essere maggiore di zero';
+CREATE EXCEPTION ERR_QUANTITA_NEGATIVA
+  'La "Quantità iniziale" non può essere negativa';
+CREATE EXCEPTION ERR_AZIENDA_INESISTENTE
+  'L''azienda @1 non esiste';
+CREATE EXCEPTION ERR_PREFISSO_CODICE_BARRE
+  'Il prefisso del codice a barre dell''azienda @1 ("@2") deve essere fatto di sole cifre, al massimo 11';
+CREATE EXCEPTION ERR_PROGRESSIVO_CODICE_BARRE
+  'Il progressivo del codice a barre dell''azienda @1 (@2) non sta nelle @3 cifre lasciate libere dal prefisso';
+
+SET TERM ^ ;
+
+/* ------------------------------------------------------- codes on insert */
+
+/* Rows may arrive without CODICE (the quick pickers insert only a name);
+   a code the client took from the generator itself is kept. */
+
+CREATE TRIGGER AZIENDE_BI FOR AZIENDE ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_AZIENDE;
+END^
+
+CREATE TRIGGER CLIENTI_BI FOR CLIENTI ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_CLIENTI;
+END^
+
+CREATE TRIGGER FORNITORI_BI FOR FORNITORI ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_FORNITORI;
+END^
+
+CREATE TRIGGER DESCRIZIONI_BI FOR DESCRIZIONI ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_DESCRIZIONI;
+END^
+
+CREATE TRIGGER POSIZIONI_BI FOR POSIZIONI ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_POSIZIONI;
+END^
+
+/* ------------------------------------------- "no customer", "no supplier" */
+
+/* New lots name customer 0 and supplier 0 by default, and the foreign keys
+   need those rows to exist for every company. */
+CREATE TRIGGER AZIENDE_AI FOR AZIENDE ACTIVE AFTER INSERT POSITION 0 AS
+BEGIN
+  INSERT INTO CLIENTI (C_AZIENDA, CODICE, ATTIVO, NOMINATIVO)
+  VALUES (NEW.CODICE, 0, 'N', 'NESSUNO');
+  INSERT INTO FORNITORI (C_AZIENDA, CODICE, ATTIVO, RAGIONESOCIALE)
+  VALUES (NEW.CODICE, 0, 'N', 'NESSUNO');
+END^
+
+/* A company that holds nothing but its two code-0 rows can be deleted. When
+   lots still name those rows, or years, customers or suppliers remain, one of
+   the deletes fails on its foreign key and the whole delete is undone. */
+CREATE TRIGGER AZIENDE_BD FOR AZIENDE ACTIVE BEFORE DELETE POSITION 0 AS
+BEGIN
+  DELETE FROM CLIENTI C WHERE C.C_AZIENDA = OLD.CODICE AND C.CODICE = 0;
+  DELETE FROM FORNITORI F WHERE F.C_AZIENDA = OLD.CODICE AND F.CODICE = 0;
+END^
+
+/* Run after every connect: puts back code-0 rows that are missing (a company
+   loaded from elsewhere, or a row removed by hand). Safe to repeat. */
+CREATE PROCEDURE INIZIALIZZA_DB AS
+BEGIN
+  INSERT INTO CLIENTI (C_AZIENDA, CODICE, ATTIVO, NOMINATIVO)
+    SELECT A.CODICE, 0, 'N', 'NESSUNO' FROM AZIENDE A
+    WHERE NOT EXISTS (SELECT 1 FROM CLIENTI C WHERE C.C_AZIENDA = A.CODICE AND C.CODICE = 0);
+  INSERT INTO FORNITORI (C_AZIENDA, CODICE, ATTIVO, RAGIONESOCIALE)
+    SELECT A.CODICE, 0, 'N', 'NESSUNO' FROM AZIENDE A
+    WHERE NOT EXISTS (SELECT 1 FROM FORNITORI F WHERE F.C_AZIENDA = A.CODICE AND F.CODICE = 0);
+END^
+
+/* ------------------------------------------------------ lots in messages */
+
+/* How a message names a lot: by the lot code the user typed or generated
+   ('partita "8051234000078"'), or, for a lot without one, by its date and
+   description; never by its internal number, which no window shows. */
+CREATE FUNCTION NOME_PARTITA (
+  LOTTO TYPE OF COLUMN PARTITE.LOTTO,
+  DATA DATE,
+  DESCRIZIONE TYPE OF COLUMN PARTITE.DESCRIZIONE)
+RETURNS VARCHAR(200)
+AS
+BEGIN
+  IF (TRIM(LOTTO) <> '') THEN RETURN 'partita "' || TRIM(LOTTO) || '"';
+  RETURN 'partita senza lotto'
+    || COALESCE(' del ' || LPAD(EXTRACT(DAY FROM DATA), 2, '0') || '/'
+                || LPAD(EXTRACT(MONTH FROM DATA), 2, '0') || '/' || EXTRACT(YEAR FROM DATA), '')
+    || COALESCE(' (' || NULLIF(TRIM(DESCRIZIONE), '') || ')', '');
+END^
+
+/* ------------------------------------------------------------ quantities */
+
+/* The one place where a lot's own quantities are computed. Triggers on other
+   rows that change what a lot gives away "touch" the lot with an UPDATE, and
+   this trigger recomputes it from the link and sale tables. */
+CREATE TRIGGER PARTITE_BIU FOR PARTITE ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+DECLARE USATA D_QUANTITA;
+DECLARE OPERAZIONE_PADRE D_OPERAZIONE;
+BEGIN
+  IF (INSERTING AND NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_PARTITE;
+
+  /* no window sets the flag, so it follows the operation and stays useful
+     in searches and lists */
+  NEW.SCARTO = IIF(NEW.OPERAZIONE = '05', 'S', 'N');
+
+  IF (NEW.C_PADRE = NEW.CODICE) THEN
+    EXCEPTION ERR_PARTITA_SE_STESSA USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE));
+
+  IF (NEW.OPERAZIONE IN ('04', '05')) THEN
+  BEGIN
+    /* a movement out that names no source would take goods from nowhere
+       and break every walk of the chain */
+    IF (NEW.C_PADRE IS NULL) THEN EXCEPTION ERR_ORIGINE_MANCANTE;
+    IF (NEW.QUANTITA IS NULL OR NEW.QUANTITA <= 0) THEN EXCEPTION ERR_QUANTITA_NON_POSITIVA;
+    IF (NEW.C_PADRE IS NOT NULL) THEN
+    BEGIN
+      SELECT P.OPERAZIONE FROM PARTITE P
+      WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PADRE
+      INTO OPERAZIONE_PADRE;
+      IF (OPERAZIONE_PADRE IN ('04', '05')) THEN
+        EXCEPTION ERR_ORIGINE_NON_VALIDA
+          USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                  WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                    AND P.CODICE = NEW.C_PADRE));
+    END
+    /* goods sold or discarded are no stock: nothing can be drawn from them */
+    IF (UPDATING) THEN
+      IF (EXISTS (SELECT 1 FROM PARTITE_FIGLI L
+                  WHERE L.C_AZIENDA = OLD.C_AZIENDA AND L.ANNO = OLD.ANNO
+                    AND L.C_PARTITA = OLD.CODICE)
+          OR EXISTS (SELECT 1 FROM PARTITE S
+                     WHERE S.C_AZIENDA = OLD.C_AZIENDA AND S.ANNO = OLD.ANNO
+                       AND S.C_PADRE = OLD.CODICE AND S.OPERAZIONE IN ('04', '05'))) THEN
+        EXCEPTION ERR_PARTITA_UTILIZZATA USING (NOME_PARTITA(OLD.LOTTO, OLD.DATA, OLD.DESCRIZIONE));
+    NEW.QUANTITAUSATA = 0;
+    NEW.QUANTITARIMASTA = 0;
+  END
+  ELSE
+  BEGIN
+    IF (NEW.C_PADRE IS NOT NULL) THEN
+      EXCEPTION ERR_ORIGINE_FUORI_POSTO USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE));
+    /* checked before what is left: a negative quantity is no shortage */
+    IF (NEW.QUANTITA < 0) THEN EXCEPTION ERR_QUANTITA_NEGATIVA;
+    USATA = COALESCE((SELECT SUM(L.QUANTITA) FROM PARTITE_FIGLI L
+                      WHERE L.C_AZIENDA = NEW.C_AZIENDA AND L.ANNO = NEW.ANNO
+                        AND L.C_PARTITA = NEW.CODICE), 0)
+          + COALESCE((SELECT SUM(S.QUANTITA) FROM PARTITE S
+                      WHERE S.C_AZIENDA = NEW.C_AZIENDA AND S.ANNO = NEW.ANNO
+                        AND S.C_PADRE = NEW.CODICE AND S.OPERAZIONE IN ('04', '05')), 0);
+    NEW.QUANTITAUSATA = USATA;
+    NEW.QUANTITARIMASTA = COALESCE(NEW.QUANTITA, 0) - USATA;
+    IF (NEW.QUANTITARIMASTA < 0) THEN
+    BEGIN
+      IF (UPDATING AND NEW.QUANTITA IS DISTINCT FROM OLD.QUANTITA) THEN
+        EXCEPTION ERR_QUANTITA_SOTTO_USATA
+          USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE),
+                 REPLACE(CAST(USATA AS VARCHAR(24)), '.', ','));
+      EXCEPTION ERR_QUANTITA_INSUFFICIENTE
+        USING (NOME_PARTITA(NEW.LOTTO, NEW.DATA, NEW.DESCRIZIONE),
+               REPLACE(CAST(-NEW.QUANTITARIMASTA AS VARCHAR(24)), '.', ','));
+    END
+    /* a lot goes inactive when it is used up, and active again when
+       something is given back or its quantity is raised */
+    IF (UPDATING) THEN
+    BEGIN
+      IF (OLD.QUANTITARIMASTA > 0 AND NEW.QUANTITARIMASTA = 0) THEN NEW.ATTIVA = 'N';
+      ELSE IF (OLD.QUANTITARIMASTA <= 0 AND NEW.QUANTITARIMASTA > 0) THEN NEW.ATTIVA = 'S';
+    END
+  END
+END^
+
+/* A sale or scrap row changed: its source lot (old and new) is recomputed. */
+CREATE TRIGGER PARTITE_AIUD FOR PARTITE ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
+DECLARE VECCHIA_ORIGINE SMALLINT = 0;
+DECLARE NUOVA_ORIGINE SMALLINT = 0;
+BEGIN
+  IF (NOT INSERTING) THEN
+    IF (OLD.OPERAZIONE IN ('04', '05') AND OLD.C_PADRE IS NOT NULL) THEN VECCHIA_ORIGINE = 1;
+  IF (NOT DELETING) THEN
+    IF (NEW.OPERAZIONE IN ('04', '05') AND NEW.C_PADRE IS NOT NULL) THEN NUOVA_ORIGINE = 1;
+
+  /* the recomputed source lots are not sales, so this does not recurse */
+  IF (UPDATING) THEN
+    IF (NEW.C_AZIENDA IS NOT DISTINCT FROM OLD.C_AZIENDA
+        AND NEW.ANNO IS NOT DISTINCT FROM OLD.ANNO
+        AND NEW.C_PADRE IS NOT DISTINCT FROM OLD.C_PADRE
+        AND NEW.OPERAZIONE IS NOT DISTINCT FROM OLD.OPERAZIONE
+        AND NEW.QUANTITA IS NOT DISTINCT FROM OLD.QUANTITA) THEN EXIT;
+
+  IF (VECCHIA_ORIGINE = 1) THEN
+    UPDATE PARTITE P SET P.QUANTITAUSATA = P.QUANTITAUSATA
+    WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PADRE;
+  IF (NUOVA_ORIGINE = 1 AND NOT (VECCHIA_ORIGINE = 1
+                                 AND NEW.C_AZIENDA = OLD.C_AZIENDA AND NEW.ANNO = OLD.ANNO
+                                 AND NEW.C_PADRE = OLD.C_PADRE)) THEN
+    UPDATE PARTITE P SET P.QUANTITAUSATA = P.QUANTITAUSATA
+    WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PADRE;
+END^
+
+CREATE TRIGGER PARTITE_FIGLI_BIU FOR PARTITE_FIGLI ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+DECLARE OPERAZIONE_PARTITA D_OPERAZIONE;
+DECLARE BLOCCO INTEGER;
+BEGIN
+  IF (INSERTING AND NEW.CODICE IS NULL) THEN NEW.CODICE = NEXT VALUE FOR GEN_PARTITE_FIGLI;
+
+  /* a link that takes nothing would still show the lot as an ingredient */
+  IF (NEW.QUANTITA IS NULL OR NEW.QUANTITA <= 0) THEN
+    EXCEPTION ERR_QUANTITA_LEGAME
+      USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+              WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                AND P.CODICE = NEW.C_PARTITA));
+
+  IF (INSERTING OR NEW.C_AZIENDA IS DISTINCT FROM OLD.C_AZIENDA
+      OR NEW.ANNO IS DISTINCT FROM OLD.ANNO
+      OR NEW.C_PARTITA IS DISTINCT FROM OLD.C_PARTITA
+      OR NEW.C_FIGLIO IS DISTINCT FROM OLD.C_FIGLIO) THEN
+  BEGIN
+    IF (NEW.C_PARTITA = NEW.C_FIGLIO) THEN
+      EXCEPTION ERR_PARTITA_SE_STESSA
+        USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_FIGLIO));
+
+    /* The links of a year change one transaction at a time: two links
+       checked at once, neither seeing the other, could close a cycle
+       together. Holding the year's row makes the second wait for the first,
+       and then fail as an update conflict if the first was committed. */
+    SELECT 1 FROM ANNI Y WHERE Y.C_AZIENDA = NEW.C_AZIENDA AND Y.ANNO = NEW.ANNO
+    WITH LOCK INTO BLOCCO;
+
+    SELECT P.OPERAZIONE FROM PARTITE P
+    WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PARTITA
+    INTO OPERAZIONE_PARTITA;
+    IF (OPERAZIONE_PARTITA IN ('04', '05')) THEN
+      EXCEPTION ERR_ORIGINE_NON_VALIDA
+        USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_PARTITA));
+
+    /* A lot may not (even indirectly) be made from itself: the traceability
+       walks would never end. Look for the obtained lot among everything the
+       ingredient was made from. The depth bound only matters for data that
+       already holds a cycle. */
+    IF (EXISTS (
+          WITH RECURSIVE ORIGINI (CODICE, LIVELLO) AS (
+            SELECT L.C_PARTITA, 1 FROM PARTITE_FIGLI L
+            WHERE L.C_AZIENDA = NEW.C_AZIENDA AND L.ANNO = NEW.ANNO
+              AND L.C_FIGLIO = NEW.C_PARTITA
+            UNION ALL
+            SELECT L.C_PARTITA, O.LIVELLO + 1 FROM PARTITE_FIGLI L
+              JOIN ORIGINI O ON L.C_FIGLIO = O.CODICE
+            WHERE L.C_AZIENDA = NEW.C_AZIENDA AND L.ANNO = NEW.ANNO AND O.LIVELLO < 500
+          )
+          SELECT 1 FROM ORIGINI O WHERE O.CODICE = NEW.C_FIGLIO)) THEN
+      EXCEPTION ERR_PARTITA_CICLO
+        USING ((SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_FIGLIO),
+               (SELECT NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+                WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO
+                  AND P.CODICE = NEW.C_PARTITA));
+  END
+END^
+
+/* A link changed: the ingredient lot (old and new) is recomputed. */
+CREATE TRIGGER PARTITE_FIGLI_AIUD FOR PARTITE_FIGLI ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  IF (UPDATING) THEN
+    IF (NEW.C_AZIENDA = OLD.C_AZIENDA AND NEW.ANNO = OLD.ANNO
+        AND NEW.C_PARTITA = OLD.C_PARTITA
+        AND NEW.QUANTITA IS NOT DISTINCT FROM OLD.QUANTITA) THEN EXIT;
+
+  IF (NOT INSERTING) THEN
+    UPDATE PARTITE P SET P.QUANTITAUSATA = P.QUANTITAUSATA
+    WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PARTITA;
+  IF (NOT DELETING) THEN
+    IF (INSERTING OR NEW.C_AZIENDA <> OLD.C_AZIENDA OR NEW.ANNO <> OLD.ANNO
+        OR NEW.C_PARTITA <> OLD.C_PARTITA) THEN
+      UPDATE PARTITE P SET P.QUANTITAUSATA = P.QUANTITAUSATA
+      WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PARTITA;
+END^
+
+/* ---------------------------------------------------------- traceability */
+
+/* The lots whose goods went into one lot: its ingredients, and for a sale or
+   scrap row the lot it was drawn from. */
+CREATE PROCEDURE VIS_COMPONENTI (
+  C_AZIENDA INTEGER,
+  ANNO INTEGER,
+  CODICE INTEGER)
+RETURNS (
+  CODICE_OUT       INTEGER,
+  DATA_OUT         DATE,
+  LOTTO_OUT        TYPE OF COLUMN PARTITE.LOTTO,
+  DESCRIZIONE_OUT  TYPE OF COLUMN PARTITE.DESCRIZIONE,
+  POSIZIONE_OUT    TYPE OF COLUMN PARTITE.POSIZIONE,
+  AUTOPRODOTTO_OUT TYPE OF COLUMN PARTITE.AUTOPRODOTTO,
+  NOTEBREVI_OUT    TYPE OF COLUMN PARTITE.NOTEBREVI,
+  QUANTITA_OUT     TYPE OF COLUMN PARTITE.QUANTITA,
+  SCADENZA_OUT     DATE,
+  UNITAMISURA_OUT  TYPE OF COLUMN PARTITE.UNITAMISURA,
+  FORNITORE_OUT    TYPE OF COLUMN FORNITORI.RAGIONESOCIALE)
+AS
+BEGIN
+  FOR SELECT P.CODICE, P.DATA, P.LOTTO, P.DESCRIZIONE, P.POSIZIONE, P.AUTOPRODOTTO,
+             P.NOTEBREVI, U.QUANTITA, P.SCADENZA, P.UNITAMISURA,
+             COALESCE(F.RAGIONESOCIALE, P.DES_FORNITORE)
+      FROM (SELECT L.C_PARTITA AS CODICE, L.QUANTITA, L.CODICE AS ORDINE
+              FROM PARTITE_FIGLI L
+             WHERE L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND L.C_FIGLIO = :CODICE
+            UNION ALL
+            SELECT S.C_PADRE, S.QUANTITA, 0
+              FROM PARTITE S
+             WHERE S.C_AZIENDA = :C_AZIENDA AND S.ANNO = :ANNO AND S.CODICE = :CODICE
+               AND S.OPERAZIONE IN ('04', '05') AND S.C_PADRE IS NOT NULL) U
+      JOIN PARTITE P ON P.C_AZIENDA = :C_AZIENDA AND P.ANNO = :ANNO AND P.CODICE = U.CODICE
+      LEFT JOIN FORNITORI F ON F.C_AZIENDA = P.C_AZIENDA AND F.CODICE = P.C_FORNITORE
+      ORDER BY P.DATA, P.CODICE, U.ORDINE
+      INTO CODICE_OUT, DATA_OUT, LOTTO_OUT, DESCRIZIONE_OUT, POSIZIONE_OUT, AUTOPRODOTTO_OUT,
+           NOTEBREVI_OUT, QUANTITA_OUT, SCADENZA_OUT, UNITAMISURA_OUT, FORNITORE_OUT
+  DO SUSPEND;
+END^
+
+/* The lots that took goods from one lot: transformations through their
+   links, and the sale and scrap rows drawn from it. */
+CREATE PROCEDURE VIS_TRASFORMAZIONI (
+  C_AZIENDA INTEGER,
+  ANNO INTEGER,
+  CODICE INTEGER)
+RETURNS (
+  CODICE_OUT       INTEGER,
+  DATA_OUT         DATE,
+  LOTTO_OUT        TYPE OF COLUMN PARTITE.LOTTO,
+  DESCRIZIONE_OUT  TYPE OF COLUMN PARTITE.DESCRIZIONE,
+  POSIZIONE_OUT    TYPE OF COLUMN PARTITE.POSIZIONE,
+  SCADENZA_OUT     DATE,
+  SCARTO_OUT       TYPE OF COLUMN PARTITE.SCARTO,
+  AUTOPRODOTTO_OUT TYPE OF COLUMN PARTITE.AUTOPRODOTTO,
+  NOTEBREVI_OUT    TYPE OF COLUMN PARTITE.NOTEBREVI,
+  QUANTITA_OUT     TYPE OF COLUMN PARTITE.QUANTITA,
+  UNITAMISURA_OUT  TYPE OF COLUMN PARTITE.UNITAMISURA,
+  CLIENTE_OUT      TYPE OF COLUMN CLIENTI.NOMINATIVO)
+AS
+BEGIN
+  /* The quantity of a use is taken from the given lot, so it is in that
+     lot's unit: a press that used 1000 kg of olives made litres of oil. */
+  FOR SELECT P.CODICE, P.DATA, P.LOTTO, P.DESCRIZIONE, P.POSIZIONE, P.SCADENZA,
+             IIF(P.OPERAZIONE = '05', 'S', 'N'), P.AUTOPRODOTTO, P.NOTEBREVI, U.QUANTITA,
+             COALESCE(G.UNITAMISURA, P.UNITAMISURA),
+             IIF(P.OPERAZIONE = '04', COALESCE(C.NOMINATIVO, P.DES_CLIENTE), NULL)
+      FROM (SELECT L.C_FIGLIO AS CODICE, L.QUANTITA, L.CODICE AS ORDINE
+              FROM PARTITE_FIGLI L
+             WHERE L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND L.C_PARTITA = :CODICE
+            UNION ALL
+            SELECT S.CODICE, S.QUANTITA, 0
+              FROM PARTITE S
+             WHERE S.C_AZIENDA = :C_AZIENDA AND S.ANNO = :ANNO AND S.C_PADRE = :CODICE
+               AND S.OPERAZIONE IN ('04', '05')) U
+      JOIN PARTITE P ON P.C_AZIENDA = :C_AZIENDA AND P.ANNO = :ANNO AND P.CODICE = U.CODICE
+      LEFT JOIN PARTITE G ON G.C_AZIENDA = :C_AZIENDA AND G.ANNO = :ANNO AND G.CODICE = :CODICE
+      LEFT JOIN CLIENTI C ON C.C_AZIENDA = P.C_AZIENDA AND C.CODICE = P.C_CLIENTE
+      ORDER BY P.DATA, P.CODICE, U.ORDINE
+      INTO CODICE_OUT, DATA_OUT, LOTTO_OUT, DESCRIZIONE_OUT, POSIZIONE_OUT, SCADENZA_OUT,
+           SCARTO_OUT, AUTOPRODOTTO_OUT, NOTEBREVI_OUT, QUANTITA_OUT, UNITAMISURA_OUT,
+           CLIENTE_OUT
+  DO SUSPEND;
+END^
+
+/* Every lot made from one lot, directly or through other lots (the
+   ingredient links followed from ingredient to product): none of them may
+   become an ingredient of that lot, or the links would close a cycle. The
+   depth bound only matters for data that already holds a cycle; a lot
+   reached along several paths is given once. */
+CREATE PROCEDURE DISCENDENTI_PARTITA (
+  C_AZIENDA INTEGER,
+  ANNO INTEGER,
+  CODICE INTEGER)
+RETURNS (CODICE_OUT INTEGER)
+AS
+BEGIN
+  FOR WITH RECURSIVE DERIVATE (CODICE, LIVELLO) AS (
+        SELECT L.C_FIGLIO, 1 FROM PARTITE_FIGLI L
+        WHERE L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND L.C_PARTITA = :CODICE
+        UNION ALL
+        SELECT L.C_FIGLIO, D.LIVELLO + 1 FROM PARTITE_FIGLI L
+          JOIN DERIVATE D ON L.C_PARTITA = D.CODICE
+        WHERE L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND D.LIVELLO < 500
+      )
+      SELECT DISTINCT CODICE FROM DERIVATE
+      INTO CODICE_OUT
+  DO SUSPEND;
+END^
+
+/* --------------------------------------------------------- lot barcodes */
+
+/* The next twelve-digit barcode body of a company: its prefix followed by its
+   progressive number, zero-padded to fill the twelve digits (with no prefix,
+   all twelve come from the number). Reading it consumes nothing. */
+CREATE PROCEDURE GENERA_CB_LOTTI (C_AZIENDA INTEGER)
+RETURNS (CODICEBARRE VARCHAR(12))
+AS
+DECLARE PREFISSO VARCHAR(20);
+DECLARE PROGRESSIVO BIGINT;
+DECLARE CIFRE INTEGER;
+BEGIN
+  SELECT TRIM(COALESCE(A.PREFISSOCODBARRE, '')), COALESCE(A.GENERATORECODBARRE, 1)
+  FROM AZIENDE A WHERE A.CODICE = :C_AZIENDA
+  INTO PREFISSO, PROGRESSIVO;
+  IF (ROW_COUNT = 0) THEN EXCEPTION ERR_AZIENDA_INESISTENTE USING (C_AZIENDA);
+
+  /* Byte length equal to character length keeps out digits of other scripts,
+     which the case-insensitive collation would let through the pattern. */
+  IF (CHAR_LENGTH(PREFISSO) > 11 OR OCTET_LENGTH(PREFISSO) <> CHAR_LENGTH(PREFISSO)
+      OR PREFISSO NOT SIMILAR TO '[0-9]*') THEN
+    EXCEPTION ERR_PREFISSO_CODICE_BARRE USING (C_AZIENDA, PREFISSO);
+
+  CIFRE = 12 - CHAR_LENGTH(PREFISSO);
+  IF (PROGRESSIVO < 0 OR CHAR_LENGTH(CAST(PROGRESSIVO AS VARCHAR(20))) > CIFRE) THEN
+    EXCEPTION ERR_PROGRESSIVO_CODICE_BARRE USING (C_AZIENDA, PROGRESSIVO, CIFRE);
+
+  CODICEBARRE = PREFISSO || LPAD(CAST(PROGRESSIVO AS VARCHAR(20)), CIFRE, '0');
+  SUSPEND;
+END^
+
+/* Called once a generated code has been saved in a lot. */
+CREATE PROCEDURE AGGIORNA_CB_LOTTI (C_AZIENDA INTEGER)
+AS
+BEGIN
+  UPDATE AZIENDE A SET A.GENERATORECODBARRE = COALESCE(A.GENERATORECODBARRE, 1) + 1
+  WHERE A.CODICE = :C_AZIENDA;
+END^
+
+/* ----------------------------------------------------------------- recall */
+
+CREATE OR ALTER EXCEPTION ERR_PARTITA_BLOCCATA
+  'La @1 è bloccata per un richiamo: non se ne può vendere, scartare né usare la merce finché non viene sbloccata'
+^
+
+CREATE OR ALTER EXCEPTION ERR_RICHIAMO_SENZA_FINE
+  'La catena della partita @1 supera i @2 livelli: i legami tra le partite contengono un ciclo'
+^
+
+CREATE OR ALTER EXCEPTION ERR_MOVIMENTO_BLOCCATO
+  'La @1 è bloccata per un richiamo: le vendite, gli scarti e gli utilizzi che ne prelevano non si possono cambiare né cancellare finché non viene sbloccata'
+^
+
+CREATE OR ALTER EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA
+  'La @1 è bloccata per un richiamo e non si può cancellare finché non viene sbloccata'
+^
+
+/* Kept apart from PARTITE_BIU: a blocked lot gives nothing to a new sale or
+   scrap row, nor more to one that already draws from it. What it gave
+   stays as it was: the recall names those customers and quantities, so a
+   sale or scrap drawn from it is neither moved, changed in quantity or
+   customer, nor deleted (that is PARTITE_BLOCCO_BD) until it is unblocked. */
+CREATE OR ALTER TRIGGER PARTITE_BLOCCO_BIU FOR PARTITE ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+DECLARE BLOCCATA_ORIGINE CHAR(1);
+DECLARE NOME_ORIGINE VARCHAR(200);
+BEGIN
+  /* a client that sends every column sends NULL for one it does not know */
+  NEW.BLOCCATA = COALESCE(NEW.BLOCCATA, 'N');
+
+  IF (UPDATING) THEN
+    IF (OLD.OPERAZIONE IN ('04', '05') AND OLD.C_PADRE IS NOT NULL
+        AND (NEW.C_AZIENDA IS DISTINCT FROM OLD.C_AZIENDA OR NEW.ANNO IS DISTINCT FROM OLD.ANNO
+             OR NEW.C_PADRE IS DISTINCT FROM OLD.C_PADRE
+             OR NEW.OPERAZIONE IS DISTINCT FROM OLD.OPERAZIONE
+             OR NEW.QUANTITA IS DISTINCT FROM OLD.QUANTITA
+             OR NEW.C_CLIENTE IS DISTINCT FROM OLD.C_CLIENTE)) THEN
+    BEGIN
+      SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+      WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PADRE
+      INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
+      IF (BLOCCATA_ORIGINE = 'S') THEN
+        EXCEPTION ERR_MOVIMENTO_BLOCCATO
+          USING (NOME_ORIGINE);
+    END
+
+  IF (NEW.OPERAZIONE NOT IN ('04', '05') OR NEW.C_PADRE IS NULL) THEN EXIT;
+  IF (UPDATING) THEN
+    IF (OLD.OPERAZIONE IN ('04', '05') AND NEW.C_AZIENDA = OLD.C_AZIENDA
+        AND NEW.ANNO = OLD.ANNO AND NEW.C_PADRE IS NOT DISTINCT FROM OLD.C_PADRE
+        AND COALESCE(NEW.QUANTITA, 0) <= COALESCE(OLD.QUANTITA, 0)) THEN EXIT;
+
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+  WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PADRE
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
+  IF (BLOCCATA_ORIGINE = 'S') THEN
+    EXCEPTION ERR_PARTITA_BLOCCATA USING (NOME_ORIGINE);
+END
+^
+
+/* A blocked lot, and what was drawn from one, stay in the archive while the
+   recall lasts. */
+CREATE OR ALTER TRIGGER PARTITE_BLOCCO_BD FOR PARTITE ACTIVE BEFORE DELETE POSITION 10 AS
+DECLARE BLOCCATA_ORIGINE CHAR(1);
+DECLARE NOME_ORIGINE VARCHAR(200);
+BEGIN
+  IF (OLD.BLOCCATA = 'S') THEN
+    EXCEPTION ERR_PARTITA_BLOCCATA_CANCELLATA
+      USING (NOME_PARTITA(OLD.LOTTO, OLD.DATA, OLD.DESCRIZIONE));
+  IF (OLD.OPERAZIONE NOT IN ('04', '05') OR OLD.C_PADRE IS NULL) THEN EXIT;
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+  WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PADRE
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
+  IF (BLOCCATA_ORIGINE = 'S') THEN
+    EXCEPTION ERR_MOVIMENTO_BLOCCATO
+      USING (NOME_ORIGINE);
+END
+^
+
+/* Kept apart from PARTITE_FIGLI_BIU: a blocked lot is no ingredient of a new
+   link, and a link drawing from one keeps its lot, product and quantity. */
+CREATE OR ALTER TRIGGER PARTITE_FIGLI_BLOCCO_BIU FOR PARTITE_FIGLI ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+DECLARE BLOCCATA_ORIGINE CHAR(1);
+DECLARE NOME_ORIGINE VARCHAR(200);
+BEGIN
+  IF (UPDATING) THEN
+    IF (NEW.C_AZIENDA IS DISTINCT FROM OLD.C_AZIENDA OR NEW.ANNO IS DISTINCT FROM OLD.ANNO
+        OR NEW.C_PARTITA IS DISTINCT FROM OLD.C_PARTITA
+        OR NEW.C_FIGLIO IS DISTINCT FROM OLD.C_FIGLIO
+        OR NEW.QUANTITA IS DISTINCT FROM OLD.QUANTITA) THEN
+    BEGIN
+      SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+      WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PARTITA
+      INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
+      IF (BLOCCATA_ORIGINE = 'S') THEN
+        EXCEPTION ERR_MOVIMENTO_BLOCCATO
+          USING (NOME_ORIGINE);
+    END
+  IF (UPDATING) THEN
+    IF (NEW.C_AZIENDA = OLD.C_AZIENDA AND NEW.ANNO = OLD.ANNO AND NEW.C_PARTITA = OLD.C_PARTITA
+        AND COALESCE(NEW.QUANTITA, 0) <= COALESCE(OLD.QUANTITA, 0)) THEN EXIT;
+
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+  WHERE P.C_AZIENDA = NEW.C_AZIENDA AND P.ANNO = NEW.ANNO AND P.CODICE = NEW.C_PARTITA
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
+  IF (BLOCCATA_ORIGINE = 'S') THEN
+    EXCEPTION ERR_PARTITA_BLOCCATA USING (NOME_ORIGINE);
+END
+^
+
+CREATE OR ALTER TRIGGER PARTITE_FIGLI_BLOCCO_BD FOR PARTITE_FIGLI ACTIVE BEFORE DELETE POSITION 10 AS
+DECLARE BLOCCATA_ORIGINE CHAR(1);
+DECLARE NOME_ORIGINE VARCHAR(200);
+BEGIN
+  SELECT P.BLOCCATA, NOME_PARTITA(P.LOTTO, P.DATA, P.DESCRIZIONE) FROM PARTITE P
+  WHERE P.C_AZIENDA = OLD.C_AZIENDA AND P.ANNO = OLD.ANNO AND P.CODICE = OLD.C_PARTITA
+  INTO BLOCCATA_ORIGINE, NOME_ORIGINE;
+  IF (BLOCCATA_ORIGINE = 'S') THEN
+    EXCEPTION ERR_MOVIMENTO_BLOCCATO
+      USING (NOME_ORIGINE);
+END
+^
+
+/* Everything one lot went into, at every depth, as a tree given depth first:
+   each row follows the row of the lot it came from (C_ORIGINE, one level
+   above), the chosen lot first at level 0. A row is a transformation that
+   used the lot above it (QUANTITA_PRESA is the quantity of the link) or a
+   sale or scrap drawn from it (QUANTITA_PRESA is what it took). A lot
+   reached along several paths appears once per path.
+   Sales and scraps give nothing further, so the recursive query walks the
+   transformations only, and each lot's sales and scraps are read with it,
+   right after its own row: the recursion carries a few narrow columns, which
+   is what its cost grows with.
+   The engine stops a recursive query at 1024 levels: each query here goes
+   at most 1000 levels below LIVELLO_BASE, and every lot met at that depth is
+   walked on by this procedure called again, which gives what lies below it
+   (not the lot itself nor its sales) in place. Every row of a continued
+   walk passes through each call above it, so the cost grows with the square
+   of the depth: a chain beyond 20,000 levels, far longer than a season's, is
+   taken for a cycle in the links and refused rather than walked for ever. */
+CREATE OR ALTER PROCEDURE RICHIAMO_VALLE (
+  C_AZIENDA INTEGER,
+  ANNO INTEGER,
+  CODICE INTEGER,
+  LIVELLO_BASE INTEGER = 0)
+RETURNS (
+  LIVELLO             INTEGER,
+  C_ORIGINE           INTEGER,
+  CODICE_OUT          INTEGER,
+  QUANTITA_PRESA      TYPE OF COLUMN PARTITE.QUANTITA,
+  OPERAZIONE_OUT      TYPE OF COLUMN PARTITE.OPERAZIONE,
+  DATA_OUT            DATE,
+  LOTTO_OUT           TYPE OF COLUMN PARTITE.LOTTO,
+  DESCRIZIONE_OUT     TYPE OF COLUMN PARTITE.DESCRIZIONE,
+  QUANTITA_OUT        TYPE OF COLUMN PARTITE.QUANTITA,
+  QUANTITARIMASTA_OUT TYPE OF COLUMN PARTITE.QUANTITARIMASTA,
+  UNITAMISURA_OUT     TYPE OF COLUMN PARTITE.UNITAMISURA,
+  POSIZIONE_OUT       TYPE OF COLUMN PARTITE.POSIZIONE,
+  SCADENZA_OUT        DATE,
+  BLOCCATA_OUT        CHAR(1),
+  DATADOCUMENTO_OUT   DATE,
+  NUMERODOCUMENTO_OUT TYPE OF COLUMN PARTITE.NUMERODOCUMENTO,
+  C_CLIENTE_OUT       INTEGER,
+  DES_CLIENTE_OUT     TYPE OF COLUMN PARTITE.DES_CLIENTE)
+AS
+DECLARE LIMITE INTEGER;
+DECLARE LIVELLO_LOTTO INTEGER;
+DECLARE CODICE_LOTTO INTEGER;
+BEGIN
+  IF (LIVELLO_BASE >= 20000) THEN
+    EXCEPTION ERR_RICHIAMO_SENZA_FINE USING (CODICE, LIVELLO_BASE);
+  LIMITE = LIVELLO_BASE + 1000;
+  FOR WITH RECURSIVE VALLE (LIVELLO, C_ORIGINE, CODICE, QUANTITA_PRESA) AS (
+        SELECT :LIVELLO_BASE, CAST(NULL AS INTEGER), P.CODICE, CAST(NULL AS NUMERIC(15, 2))
+          FROM PARTITE P
+         WHERE P.C_AZIENDA = :C_AZIENDA AND P.ANNO = :ANNO AND P.CODICE = :CODICE
+        UNION ALL
+        SELECT V.LIVELLO + 1, V.CODICE, L.C_FIGLIO, L.QUANTITA
+          FROM VALLE V
+          JOIN PARTITE_FIGLI L
+            ON L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND L.C_PARTITA = V.CODICE
+         WHERE V.LIVELLO < :LIMITE
+      )
+      SELECT LIVELLO, C_ORIGINE, CODICE, QUANTITA_PRESA FROM VALLE
+      INTO LIVELLO, C_ORIGINE, CODICE_OUT, QUANTITA_PRESA
+  DO
+  BEGIN
+    LIVELLO_LOTTO = LIVELLO;
+    CODICE_LOTTO = CODICE_OUT;
+    IF (LIVELLO > LIVELLO_BASE OR LIVELLO_BASE = 0) THEN
+    BEGIN
+      SELECT P.OPERAZIONE, P.DATA, P.LOTTO, P.DESCRIZIONE, P.QUANTITA, P.QUANTITARIMASTA,
+             P.UNITAMISURA, P.POSIZIONE, P.SCADENZA, P.BLOCCATA, P.DATADOCUMENTO,
+             P.NUMERODOCUMENTO, P.C_CLIENTE, P.DES_CLIENTE
+        FROM PARTITE P
+       WHERE P.C_AZIENDA = :C_AZIENDA AND P.ANNO = :ANNO AND P.CODICE = :CODICE_LOTTO
+        INTO OPERAZIONE_OUT, DATA_OUT, LOTTO_OUT, DESCRIZIONE_OUT, QUANTITA_OUT,
+             QUANTITARIMASTA_OUT, UNITAMISURA_OUT, POSIZIONE_OUT, SCADENZA_OUT, BLOCCATA_OUT,
+             DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, C_CLIENTE_OUT, DES_CLIENTE_OUT;
+      SUSPEND;
+
+      /* its sales and scraps, one level below it */
+      LIVELLO = LIVELLO_LOTTO + 1;
+      C_ORIGINE = CODICE_LOTTO;
+      FOR SELECT S.CODICE, S.QUANTITA, S.OPERAZIONE, S.DATA, S.LOTTO, S.DESCRIZIONE, S.QUANTITA,
+                 S.QUANTITARIMASTA, S.UNITAMISURA, S.POSIZIONE, S.SCADENZA, S.BLOCCATA,
+                 S.DATADOCUMENTO, S.NUMERODOCUMENTO, S.C_CLIENTE, S.DES_CLIENTE
+            FROM PARTITE S
+           WHERE S.C_AZIENDA = :C_AZIENDA AND S.ANNO = :ANNO AND S.C_PADRE = :CODICE_LOTTO
+             AND S.OPERAZIONE IN ('04', '05')
+          INTO CODICE_OUT, QUANTITA_PRESA, OPERAZIONE_OUT, DATA_OUT, LOTTO_OUT, DESCRIZIONE_OUT,
+               QUANTITA_OUT, QUANTITARIMASTA_OUT, UNITAMISURA_OUT, POSIZIONE_OUT, SCADENZA_OUT,
+               BLOCCATA_OUT, DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, C_CLIENTE_OUT, DES_CLIENTE_OUT
+      DO SUSPEND;
+    END
+
+    IF (LIVELLO_LOTTO = LIMITE) THEN
+      FOR SELECT LIVELLO, C_ORIGINE, CODICE_OUT, QUANTITA_PRESA, OPERAZIONE_OUT, DATA_OUT,
+                 LOTTO_OUT, DESCRIZIONE_OUT, QUANTITA_OUT, QUANTITARIMASTA_OUT,
+                 UNITAMISURA_OUT, POSIZIONE_OUT, SCADENZA_OUT, BLOCCATA_OUT,
+                 DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, C_CLIENTE_OUT, DES_CLIENTE_OUT
+            FROM RICHIAMO_VALLE(:C_AZIENDA, :ANNO, :CODICE_LOTTO, :LIVELLO_LOTTO)
+          INTO LIVELLO, C_ORIGINE, CODICE_OUT, QUANTITA_PRESA, OPERAZIONE_OUT, DATA_OUT,
+               LOTTO_OUT, DESCRIZIONE_OUT, QUANTITA_OUT, QUANTITARIMASTA_OUT,
+               UNITAMISURA_OUT, POSIZIONE_OUT, SCADENZA_OUT, BLOCCATA_OUT,
+               DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, C_CLIENTE_OUT, DES_CLIENTE_OUT
+      DO SUSPEND;
+  END
+END
+^
+
+/* Everything one lot was made from, at every depth down to the purchases
+   and harvests, as a tree given depth first like RICHIAMO_VALLE: each row
+   follows the row of the lot made from it (C_DESTINAZIONE, one level above),
+   the chosen lot first at level 0. QUANTITA_PRESA is what the lot above took
+   from this one: the quantity of their link, or for a sale or scrap row the
+   quantity it drew from its source lot. */
+CREATE OR ALTER PROCEDURE RICHIAMO_MONTE (
+  C_AZIENDA INTEGER,
+  ANNO INTEGER,
+  CODICE INTEGER,
+  LIVELLO_BASE INTEGER = 0)
+RETURNS (
+  LIVELLO             INTEGER,
+  C_DESTINAZIONE      INTEGER,
+  CODICE_OUT          INTEGER,
+  QUANTITA_PRESA      TYPE OF COLUMN PARTITE.QUANTITA,
+  OPERAZIONE_OUT      TYPE OF COLUMN PARTITE.OPERAZIONE,
+  DATA_OUT            DATE,
+  LOTTO_OUT           TYPE OF COLUMN PARTITE.LOTTO,
+  DESCRIZIONE_OUT     TYPE OF COLUMN PARTITE.DESCRIZIONE,
+  QUANTITA_OUT        TYPE OF COLUMN PARTITE.QUANTITA,
+  UNITAMISURA_OUT     TYPE OF COLUMN PARTITE.UNITAMISURA,
+  SCADENZA_OUT        DATE,
+  BLOCCATA_OUT        CHAR(1),
+  DATADOCUMENTO_OUT   DATE,
+  NUMERODOCUMENTO_OUT TYPE OF COLUMN PARTITE.NUMERODOCUMENTO,
+  C_FORNITORE_OUT     INTEGER,
+  FORNITORE_OUT       TYPE OF COLUMN FORNITORI.RAGIONESOCIALE)
+AS
+DECLARE LIMITE INTEGER;
+BEGIN
+  IF (LIVELLO_BASE >= 20000) THEN
+    EXCEPTION ERR_RICHIAMO_SENZA_FINE USING (CODICE, LIVELLO_BASE);
+  LIMITE = LIVELLO_BASE + 1000;
+  FOR WITH RECURSIVE MONTE (LIVELLO, C_DESTINAZIONE, CODICE, QUANTITA_PRESA, C_PADRE,
+                            OPERAZIONE, QUANTITA) AS (
+        SELECT :LIVELLO_BASE, CAST(NULL AS INTEGER), P.CODICE, CAST(NULL AS NUMERIC(15, 2)),
+               P.C_PADRE, P.OPERAZIONE, P.QUANTITA
+          FROM PARTITE P
+         WHERE P.C_AZIENDA = :C_AZIENDA AND P.ANNO = :ANNO AND P.CODICE = :CODICE
+        UNION ALL
+        /* an ingredient is never a sale or scrap: nothing else to carry */
+        SELECT M.LIVELLO + 1, M.CODICE, L.C_PARTITA, L.QUANTITA,
+               CAST(NULL AS INTEGER), CAST(NULL AS CHAR(2)), CAST(NULL AS NUMERIC(15, 2))
+          FROM MONTE M
+          JOIN PARTITE_FIGLI L
+            ON L.C_AZIENDA = :C_AZIENDA AND L.ANNO = :ANNO AND L.C_FIGLIO = M.CODICE
+         WHERE M.LIVELLO < :LIMITE
+        UNION ALL
+        /* the chosen lot, when it is a sale or scrap: the lot it drew from */
+        SELECT M.LIVELLO + 1, M.CODICE, M.C_PADRE, M.QUANTITA,
+               CAST(NULL AS INTEGER), CAST(NULL AS CHAR(2)), CAST(NULL AS NUMERIC(15, 2))
+          FROM MONTE M
+         WHERE M.LIVELLO < :LIMITE AND M.OPERAZIONE IN ('04', '05') AND M.C_PADRE IS NOT NULL
+      )
+      SELECT LIVELLO, C_DESTINAZIONE, CODICE, QUANTITA_PRESA FROM MONTE
+      INTO LIVELLO, C_DESTINAZIONE, CODICE_OUT, QUANTITA_PRESA
+  DO
+  BEGIN
+    /* as in RICHIAMO_VALLE, the recursion carries narrow columns only: the
+       lot and its supplier are read here, by their keys */
+    SELECT P.OPERAZIONE, P.DATA, P.LOTTO, P.DESCRIZIONE, P.QUANTITA, P.UNITAMISURA,
+           P.SCADENZA, P.BLOCCATA, P.DATADOCUMENTO, P.NUMERODOCUMENTO, P.C_FORNITORE,
+           COALESCE(F.RAGIONESOCIALE, P.DES_FORNITORE)
+      FROM PARTITE P
+      LEFT JOIN FORNITORI F ON F.C_AZIENDA = P.C_AZIENDA AND F.CODICE = P.C_FORNITORE
+     WHERE P.C_AZIENDA = :C_AZIENDA AND P.ANNO = :ANNO AND P.CODICE = :CODICE_OUT
+      INTO OPERAZIONE_OUT, DATA_OUT, LOTTO_OUT, DESCRIZIONE_OUT, QUANTITA_OUT, UNITAMISURA_OUT,
+           SCADENZA_OUT, BLOCCATA_OUT, DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, C_FORNITORE_OUT,
+           FORNITORE_OUT;
+    IF (LIVELLO > LIVELLO_BASE OR LIVELLO_BASE = 0) THEN SUSPEND;
+    IF (LIVELLO = LIMITE) THEN
+      FOR SELECT LIVELLO, C_DESTINAZIONE, CODICE_OUT, QUANTITA_PRESA, OPERAZIONE_OUT, DATA_OUT,
+                 LOTTO_OUT, DESCRIZIONE_OUT, QUANTITA_OUT, UNITAMISURA_OUT, SCADENZA_OUT,
+                 BLOCCATA_OUT, DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, C_FORNITORE_OUT,
+                 FORNITORE_OUT
+            FROM RICHIAMO_MONTE(:C_AZIENDA, :ANNO, :CODICE_OUT, :LIVELLO)
+          INTO LIVELLO, C_DESTINAZIONE, CODICE_OUT, QUANTITA_PRESA, OPERAZIONE_OUT, DATA_OUT,
+               LOTTO_OUT, DESCRIZIONE_OUT, QUANTITA_OUT, UNITAMISURA_OUT, SCADENZA_OUT,
+               BLOCCATA_OUT, DATADOCUMENTO_OUT, NUMERODOCUMENTO_OUT, C_FORNITORE_OUT,
+               FORNITORE_OUT
+      DO SUSPEND;
+  END
+END
+^
+
+SET TERM ; ^
+
+INSERT INTO VERSIONE_SCHEMA (VERSIONE) VALUES (4);
+
+COMMIT;
