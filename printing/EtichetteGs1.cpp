@@ -66,8 +66,14 @@ QStringList textLines(const Gs1Label& label, double widthMm, const Metrics& m) {
     return lines;
 }
 
+// "70", "99,1": as the sizes of labels are written on their boxes.
 QString number(double v) {
-    return QString::number(v, 'f', 2).replace(u'.', u',');
+    QString text = QString::number(v, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text.replace(u'.', u',');
 }
 
 // Text in millimetres: the font is sized in tenths of a millimetre so that

@@ -81,6 +81,9 @@ TfrmEtichetteGs1::TfrmEtichetteGs1(const Gs1Lot& lot, QWidget* parent)
     lblAvviso->setObjectName(QStringLiteral("lblAvviso"));
     lblAvviso->setWordWrap(true);
     lblAvviso->setStyleSheet(QStringLiteral("color: #a00000"));
+    // Room for the longest reason, so that it never squeezes the choices.
+    lblAvviso->setMinimumHeight(lblAvviso->fontMetrics().lineSpacing() * 4);
+    lblAvviso->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form->addRow(lblAvviso);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Stampa"));
@@ -97,6 +100,8 @@ TfrmEtichetteGs1::TfrmEtichetteGs1(const Gs1Lot& lot, QWidget* parent)
     connect(chkQuantita, &QCheckBox::toggled, this, &TfrmEtichetteGs1::showRefusal);
     connect(eQuantita, &QLineEdit::textChanged, this, &TfrmEtichetteGs1::showRefusal);
     showRefusal();
+    setMinimumWidth(560);
+    adjustSize();
 }
 
 Gs1Choices TfrmEtichetteGs1::choices() const {
