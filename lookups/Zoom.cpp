@@ -1,5 +1,6 @@
 #include "Zoom.h"
 
+#include "TrovaPartita.h"
 #include "controls/DataSource.h"
 #include "controls/DbGrid.h"
 #include "controls/IncSearch.h"
@@ -220,15 +221,23 @@ void TfrmZoom::buildLayout() {
     Griglia->installEventFilter(this);
     Griglia->viewport()->installEventFilter(this);
     IncSearch->installEventFilter(this);
-    // A scanned GS1 label names a lot by its lot code (AI 10): in a list of
-    // lots the search goes there, whatever orders the list.
+    // A scanned GS1 label names a lot by its lot code (AI 10) and, when two
+    // products share that code, by its GTIN: in a list of lots the search
+    // goes to the lot of the label's product, whatever orders the list.
     controls::acceptScannerKeys(IncSearch);
     connect(IncSearch, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_scanFound = false;
         const auto scan = data::gs1::scannedLot(text);
         data::Dataset* ds = Ds->dataset();
-        if (scan && ds && ds->isOpen() && ds->columnIndex(QStringLiteral("LOTTO")) >= 0)
-            m_scanFound = ds->locate(QStringLiteral("LOTTO"), {scan->lot});
+        if (!scan || !ds || !ds->isOpen() || ds->columnIndex(QStringLiteral("LOTTO")) < 0)
+            return;
+        if (m_work && ds->columnIndex(QStringLiteral("CODICE")) >= 0)
+            for (const QVariant& code : partiteScansionate(*m_work, text))
+                if (ds->locate(QStringLiteral("CODICE"), {code})) {
+                    m_scanFound = true;
+                    return;
+                }
+        m_scanFound = ds->locate(QStringLiteral("LOTTO"), {scan->lot});
     });
 }
 

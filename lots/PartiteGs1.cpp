@@ -24,6 +24,9 @@ void TfrmPartite::buildGs1() {
     // After the search box's own seek, so that a scan has the last word.
     connect(IncSearch, &QLineEdit::textEdited, this,
             [this](const QString& text) { trovaPartitaScansionata(text); });
+    // A scanner ends its label with Enter and the next label comes at once:
+    // the text left selected is replaced by it instead of growing.
+    connect(IncSearch, &QLineEdit::returnPressed, IncSearch, &QLineEdit::selectAll);
 }
 
 void TfrmPartite::mnuEtichetteGs1Click() {

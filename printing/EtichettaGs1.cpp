@@ -31,8 +31,8 @@ std::optional<data::gs1::Element> quantityElement(const db::Decimal& quantity, c
                                                   QString* refusal) {
     const UnitKind kind = unitKind(unit);
     if (quantity.units() <= 0) {
-        *refusal = QStringLiteral("La quantità della partita (%1) non si può stampare: deve "
-                                  "essere maggiore di zero.")
+        *refusal = QStringLiteral("La quantità %1 non si può stampare: deve essere maggiore "
+                                  "di zero.")
                        .arg(italianNumber(quantity));
         return std::nullopt;
     }
@@ -64,14 +64,16 @@ std::optional<data::gs1::Element> quantityElement(const db::Decimal& quantity, c
             return data::gs1::Element{base + QString::number(decimals),
                                       QString::number(scaled->units()).rightJustified(6, u'0')};
     }
-    *refusal = QStringLiteral("La quantità %1 %2 non entra nelle sei cifre dell'AI %3n: non si "
-                              "può stampare.")
+    *refusal = QStringLiteral("La quantità %1 %2 non entra nelle sei cifre dell'AI %3n: "
+                              "indicare una quantità per etichetta più piccola, o togliere la "
+                              "spunta a \"Stampa la quantità netta\".")
                    .arg(italianNumber(quantity), unit.trimmed(), base);
     return std::nullopt;
 }
 
 std::optional<Gs1Label> buildGs1Label(const Gs1Lot& lot, const Gs1Choices& choices,
-                                      QString* refusal) {
+                                      QString* refusal,
+                                      const std::optional<db::Decimal>& perLabel) {
     using data::gs1::Element;
     const QString gtin = lot.gtin.trimmed();
     if (gtin.isEmpty()) {
@@ -98,14 +100,19 @@ std::optional<Gs1Label> buildGs1Label(const Gs1Lot& lot, const Gs1Choices& choic
         return std::nullopt;
     }
     if (!data::gs1::isAllowedText(code)) {
-        QString bad;
-        for (QChar c : code)
-            if (!data::gs1::isAllowedText(QString(c)) && !bad.contains(c))
-                bad += c;
+        // Each refused character named, a space by its name: in quotes it
+        // would not be seen.
+        QStringList bad;
+        for (QChar c : code) {
+            const QString name =
+                c.isSpace() ? QStringLiteral("spazio") : QStringLiteral("\"%1\"").arg(c);
+            if (!data::gs1::isAllowedText(QString(c)) && !bad.contains(name))
+                bad << name;
+        }
         *refusal = QStringLiteral("Il lotto \"%1\" contiene caratteri non ammessi nelle "
-                                  "etichette GS1 (AI 10): \"%2\". Sono ammessi lettere senza "
+                                  "etichette GS1 (AI 10): %2. Sono ammessi lettere senza "
                                   "accenti, cifre e ! \" % & ' ( ) * + , - . / : ; < = > ? _")
-                       .arg(code, bad == u" " ? QStringLiteral("spazio") : bad);
+                       .arg(code, bad.join(QStringLiteral(", ")));
         return std::nullopt;
     }
 
@@ -141,15 +148,23 @@ std::optional<Gs1Label> buildGs1Label(const Gs1Lot& lot, const Gs1Choices& choic
     }
     std::optional<Element> measure;
     if (choices.quantity) {
-        if (!lot.quantity) {
+        const auto quantity = perLabel ? perLabel : lot.quantity;
+        if (!quantity) {
             *refusal = QStringLiteral("La partita non ha una quantità da stampare.");
             return std::nullopt;
         }
-        measure = quantityElement(*lot.quantity, lot.unit, refusal);
+        if (perLabel && lot.quantity && *perLabel > *lot.quantity) {
+            *refusal = QStringLiteral("La quantità per etichetta (%1 %3) è maggiore di quella "
+                                      "dell'intera partita (%2 %3).")
+                           .arg(italianNumber(*perLabel), italianNumber(*lot.quantity),
+                                lot.unit.trimmed());
+            return std::nullopt;
+        }
+        measure = quantityElement(*quantity, lot.unit, refusal);
         if (!measure)
             return std::nullopt;
         label.quantityLine =
-            QStringLiteral("%1 %2").arg(italianNumber(*lot.quantity), lot.unit.trimmed());
+            QStringLiteral("%1 %2").arg(italianNumber(*quantity), lot.unit.trimmed());
         // Six-digit measures have a fixed length and go before the lot; a
         // count does not, and is followed by a GS.
         if (measure->ai.size() == 4)

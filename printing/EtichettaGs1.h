@@ -25,13 +25,14 @@ struct Gs1Choices {
 
 // The lot as a label needs it.
 struct Gs1Lot {
-    QString company;                     // RAGIONESOCIALE of the working company
-    QString description;                 // DESCRIZIONE
-    QString gtin;                        // the description's GTIN; empty when it has none
-    QString lot;                         // LOTTO
-    QDate expiry;                        // SCADENZA; null when the lot has none
-    std::optional<db::Decimal> quantity; // QUANTITA
-    QString unit;                        // UNITAMISURA
+    QString company;                      // RAGIONESOCIALE of the working company
+    QString description;                  // DESCRIZIONE
+    QString gtin;                         // the description's GTIN; empty when it has none
+    QString lot;                          // LOTTO
+    QDate expiry;                         // SCADENZA; null when the lot has none
+    std::optional<db::Decimal> quantity;  // QUANTITA, what the lot started with
+    std::optional<db::Decimal> remaining; // QUANTITARIMASTA
+    QString unit;                         // UNITAMISURA
 };
 
 struct Gs1Label {
@@ -43,8 +44,10 @@ struct Gs1Label {
 };
 
 // The label, or the reason in Italian why it cannot be printed (in *refusal).
+// `perLabel`: the quantity each label carries, the lot's own when not given.
 std::optional<Gs1Label> buildGs1Label(const Gs1Lot& lot, const Gs1Choices& choices,
-                                      QString* refusal);
+                                      QString* refusal,
+                                      const std::optional<db::Decimal>& perLabel = std::nullopt);
 
 // The measure AI and value for a quantity in a unit: "3103"/"3102".. for kg,
 // "3153".. for litres (six digits, as many decimals as fit), "30" for pieces

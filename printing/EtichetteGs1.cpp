@@ -17,13 +17,15 @@ namespace printing {
 
 namespace {
 
-constexpr double kEdge = 1.0; // kept free at the label's edge (die-cut tolerance)
+constexpr double kEdge = 1.0;      // kept free at the label's edge (die-cut tolerance)
+constexpr double kPrintable = 4.0; // from the paper's edge, where office printers print
 
 // GS1-128
 constexpr double kLinearTarget = 0.495, kLinearMinimum = 0.250, kLinearQuiet = 10;
 constexpr double kLinearTallest = 31.75, kLinearLowest = 6.35;
 // GS1 DataMatrix
 constexpr double kMatrixTarget = 0.743, kMatrixMinimum = 0.396, kMatrixQuiet = 2;
+constexpr double kMatrixLargest = 1.5;
 
 struct Metrics {
     double pad, text, line, hri;
@@ -64,8 +66,14 @@ QStringList textLines(const Gs1Label& label, double widthMm, const Metrics& m) {
     return lines;
 }
 
+// "70", "99,1": as the sizes of labels are written on their boxes.
 QString number(double v) {
-    return QString::number(v, 'f', 2).replace(u'.', u',');
+    QString text = QString::number(v, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text.replace(u'.', u',');
 }
 
 // Text in millimetres: the font is sized in tenths of a millimetre so that
@@ -121,6 +129,38 @@ const Gs1Sheet* gs1Sheet(const QString& key) {
     return nullptr;
 }
 
+QStringList gs1HumanReadableLines(const Gs1Label& label, double widthMm, double textMm) {
+    const QFontMetricsF fm(labelFont(textMm, false));
+    QStringList lines;
+    for (const data::gs1::Element& e : label.elements) {
+        const QString part = QStringLiteral("(%1)%2").arg(e.ai, e.value);
+        if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + part) <= widthMm * 10)
+            lines.last() += part;
+        else
+            lines << part;
+    }
+    return lines;
+}
+
+namespace {
+
+// Room kept free of print on each side of a label: its own padding, and on a
+// sheet whose labels come near the paper's edge what office printers cannot
+// reach. Label printers print to the edge of their labels.
+QMarginsF contentMargins(const Gs1Sheet& sheet, double pad) {
+    if (sheet.paperMm == sheet.labelMm)
+        return QMarginsF(pad, pad, pad, pad);
+    const double right = sheet.paperMm.width() - sheet.leftMm -
+                         (sheet.columns - 1) * sheet.pitchXMm - sheet.labelMm.width();
+    const double bottom = sheet.paperMm.height() - sheet.topMm - (sheet.rows - 1) * sheet.pitchYMm -
+                          sheet.labelMm.height();
+    const double x = std::max(pad, kPrintable - std::min(sheet.leftMm, right));
+    const double y = std::max(pad, kPrintable - std::min(sheet.topMm, bottom));
+    return QMarginsF(x, y, x, y);
+}
+
+} // namespace
+
 std::optional<Gs1Plan> planGs1Label(const Gs1Label& label, Gs1Symbol symbol, const Gs1Sheet& sheet,
                                     QString* refusal) {
     Gs1Plan plan;
@@ -138,39 +178,57 @@ std::optional<Gs1Plan> planGs1Label(const Gs1Label& label, Gs1Symbol symbol, con
     }
     plan.modules = *modules;
     const Metrics m = metricsFor(plan.readMm);
+    plan.margins = contentMargins(sheet, m.pad);
+    const QMarginsF& in = plan.margins;
     const double w = plan.readMm.width(), h = plan.readMm.height();
+    const double innerW = w - in.left() - in.right();
     const QString size = QStringLiteral("%1 × %2 mm")
                              .arg(number(sheet.labelMm.width()), number(sheet.labelMm.height()));
     if (symbol == Gs1Symbol::Gs1_128) {
-        const double fit = (w - 2 * kEdge) / (modules->width() + 2 * kLinearQuiet);
+        // The quiet zones may reach into the margins, the bars may not.
+        const double fit = std::min((w - 2 * kEdge) / (modules->width() + 2 * kLinearQuiet),
+                                    innerW / modules->width());
         plan.module = std::min(kLinearTarget, fit);
         if (plan.module < kLinearMinimum) {
-            *refusal =
-                QStringLiteral("Il simbolo GS1-128 con questi dati (%1 moduli) non entra "
-                               "nell'etichetta da %2: il modulo sarebbe di %3 mm, sotto il minimo "
-                               "di 0,25 mm. Scegli un'etichetta più larga, meno dati (data o "
-                               "quantità) o il GS1 DataMatrix.")
-                    .arg(modules->width())
-                    .arg(size, QString::number(fit, 'f', 3).replace(u'.', u','));
+            *refusal = QStringLiteral("Il simbolo GS1-128 con questi dati non entra "
+                                      "nell'etichetta da %1: le sue barre sarebbero più sottili "
+                                      "di 0,25 mm e i lettori non lo leggerebbero. Scegliere GS1 "
+                                      "DataMatrix o un'etichetta più larga, oppure stampare meno "
+                                      "dati (senza data o senza quantità).")
+                           .arg(size);
             return std::nullopt;
         }
-        const double top = m.pad + textLines(label, w - 2 * m.pad, m).size() * m.line + 1.0;
-        const double bottom = h - m.pad - m.hri * 1.3;
+        const double top = in.top() + textLines(label, innerW, m).size() * m.line + 1.0;
+        const double bottom = h - in.bottom() - m.hri * 1.3;
         const double length = modules->width() * plan.module;
         plan.barHeight = std::min(kLinearTallest, bottom - top);
         if (plan.barHeight < std::max(kLinearLowest, 0.15 * length)) {
             *refusal = QStringLiteral("Nell'etichetta da %1 non resta abbastanza altezza per "
-                                      "le barre del simbolo GS1-128.")
+                                      "le barre del simbolo GS1-128. Scegliere GS1 DataMatrix "
+                                      "o un'etichetta più alta.")
                            .arg(size);
             return std::nullopt;
         }
     } else {
         const double side = modules->width() + 2 * kMatrixQuiet;
-        const double fit = std::min((h - 2 * kEdge) / side, (w * 0.45) / side);
-        plan.module = std::min(kMatrixTarget, fit);
+        plan.matrixBelow = h > 60;
+        if (plan.matrixBelow) {
+            // Under the text and above its human-readable lines, centred.
+            const double top = in.top() + textLines(label, innerW, m).size() * m.line + 1.0;
+            const double hri = gs1HumanReadableLines(label, innerW, m.hri).size() * m.hri * 1.3;
+            const double room = h - in.bottom() - hri - top;
+            plan.module = std::min({kMatrixLargest, room / side, innerW / side});
+        } else {
+            const double fit =
+                std::min({(h - 2 * kEdge) / side, (h - in.top() - in.bottom()) / modules->width(),
+                          (w * 0.45) / side});
+            plan.module = std::min(kMatrixTarget, fit);
+        }
         if (plan.module < kMatrixMinimum) {
             *refusal = QStringLiteral("Il simbolo GS1 DataMatrix con questi dati non entra "
-                                      "nell'etichetta da %1 con un modulo di almeno 0,396 mm.")
+                                      "nell'etichetta da %1: i suoi moduli sarebbero più piccoli "
+                                      "di 0,396 mm. Scegliere un'etichetta più grande, oppure "
+                                      "stampare meno dati (senza data o senza quantità).")
                            .arg(size);
             return std::nullopt;
         }
@@ -181,35 +239,46 @@ std::optional<Gs1Plan> planGs1Label(const Gs1Label& label, Gs1Symbol symbol, con
 void paintGs1Label(QPainter& p, const Gs1Plan& plan, const Gs1Sheet& sheet) {
     Q_UNUSED(sheet);
     const Metrics m = metricsFor(plan.readMm);
+    const QMarginsF& in = plan.margins;
     const double w = plan.readMm.width(), h = plan.readMm.height();
-    double textRight = w - m.pad;
-    double symbolLeft = 0;
-    if (plan.symbol == Gs1Symbol::DataMatrix) {
-        const double side = plan.modules.width() * plan.module;
-        symbolLeft = w - kEdge - kMatrixQuiet * plan.module - side;
+    double textRight = w - in.right();
+    const bool beside = plan.symbol == Gs1Symbol::DataMatrix && !plan.matrixBelow;
+    const double side = plan.modules.width() * plan.module;
+    if (beside) {
+        const double symbolLeft =
+            w - std::max(kEdge + kMatrixQuiet * plan.module, in.right()) - side;
         textRight = symbolLeft - kMatrixQuiet * plan.module - 1.0;
-        const double top = (h - side) / 2;
-        report::paintGs1(p, report::Gs1Kind::DataMatrix, plan.zintInput, QPointF(symbolLeft, top),
-                         plan.module);
+        report::paintGs1(p, report::Gs1Kind::DataMatrix, plan.zintInput,
+                         QPointF(symbolLeft, (h - side) / 2), plan.module);
     }
-    const QStringList lines = textLines(plan.label, textRight - m.pad, m);
-    double y = m.pad;
+    const double textW = textRight - in.left();
+    const QStringList lines = textLines(plan.label, textW, m);
+    double y = in.top();
     for (int i = 0; i < lines.size(); ++i) {
-        drawText(p, QRectF(m.pad, y, textRight - m.pad, m.line), lines[i], m.text, i < 2);
+        drawText(p, QRectF(in.left(), y, textW, m.line), lines[i], m.text, i < 2);
         y += m.line;
     }
+    const double top = y + 1.0;
     if (plan.symbol == Gs1Symbol::Gs1_128) {
         const double length = plan.modules.width() * plan.module;
         const double left = (w - length) / 2;
-        const double top = m.pad + lines.size() * m.line + 1.0;
         report::paintGs1(p, report::Gs1Kind::Linear128, plan.zintInput, QPointF(left, top),
                          plan.module, plan.barHeight);
-        drawText(p, QRectF(kEdge, top + plan.barHeight + 0.3, w - 2 * kEdge, m.hri * 1.3),
+        drawText(p, QRectF(in.left(), top + plan.barHeight + 0.3, textW, m.hri * 1.3),
                  plan.label.humanReadable, m.hri, false, Qt::AlignHCenter | Qt::AlignTop);
-    } else {
-        drawText(p, QRectF(m.pad, y + 0.5, textRight - m.pad, h - y - m.pad),
-                 plan.label.humanReadable, m.hri, false,
-                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere);
+        return;
+    }
+    double hriTop = y + 0.5;
+    if (plan.matrixBelow) {
+        report::paintGs1(p, report::Gs1Kind::DataMatrix, plan.zintInput,
+                         QPointF((w - side) / 2, top + kMatrixQuiet * plan.module), plan.module);
+        hriTop = top + side + 2 * kMatrixQuiet * plan.module;
+    }
+    const int align =
+        plan.matrixBelow ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
+    for (const QString& line : gs1HumanReadableLines(plan.label, textW, m.hri)) {
+        drawText(p, QRectF(in.left(), hriTop, textW, m.hri * 1.3), line, m.hri, false, align);
+        hriTop += m.hri * 1.3;
     }
 }
 
@@ -230,7 +299,7 @@ int stampaEtichetteGs1(const Gs1Plan& plan, const Gs1Sheet& sheet, int count, QS
     report::TableCursor cursor(columns, rows);
 
     report::Report r;
-    r.title = QStringLiteral("Quarzola - Etichette GS1");
+    r.title = QStringLiteral("Etichette GS1 – lotto %1").arg(plan.label.lot);
     r.marginMm = 0;
     r.pageSize = QPageSize(sheet.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     r.cursor = &cursor;

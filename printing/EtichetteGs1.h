@@ -11,12 +11,19 @@
 // general-distribution height) and never less than 15% of the symbol's
 // length or 6.35 mm. GS1 DataMatrix: square, a quiet zone of two modules
 // (GS1 asks one), module 0.743 mm (general distribution) or the largest
-// that fits, never below 0.396 mm. A symbol that cannot reach its minimum on
-// the chosen label is refused before printing.
+// that fits, never below 0.396 mm; on a label tall enough to give it a place
+// of its own under the text, as large as the label allows up to 1.5 mm, the
+// largest module general distribution admits. A symbol that cannot reach its
+// minimum on the chosen label is refused before printing.
+//
+// Office printers leave a few millimetres of the paper unprinted: on a sheet
+// whose labels run to the paper's edge the labels' content keeps 4 mm from
+// it.
 
 #include "EtichettaGs1.h"
 
 #include <QList>
+#include <QMarginsF>
 #include <QSizeF>
 #include <QString>
 #include <optional>
@@ -49,8 +56,14 @@ struct Gs1Plan {
     QSizeF readMm;     // the label as read (turned or not)
     double module = 0; // X-dimension
     double barHeight = 0;
-    QSize modules; // the symbol, quiet zones left out
+    QSize modules;            // the symbol, quiet zones left out
+    QMarginsF margins;        // the content's distance from the label's edges
+    bool matrixBelow = false; // the DataMatrix under the text, not beside it
 };
+
+// The human-readable interpretation in lines no wider than `widthMm` at the
+// label's text size for it, broken only between elements.
+QStringList gs1HumanReadableLines(const Gs1Label& label, double widthMm, double textMm);
 
 // The layout, or why the symbol cannot be printed on that label (Italian).
 std::optional<Gs1Plan> planGs1Label(const Gs1Label& label, Gs1Symbol symbol, const Gs1Sheet& sheet,

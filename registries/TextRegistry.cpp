@@ -3,9 +3,12 @@
 #include "controls/DbEdit.h"
 #include "controls/MessageBox.h"
 #include "data/Gs1.h"
+#include "db/Database.h"
+#include "workspace/Workspace.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace registries {
 
@@ -68,8 +71,12 @@ TextRegistryWindow::TextRegistryWindow(workspace::Workspace& owner, const Texts&
             Ds->setFieldCaption(QStringLiteral("GTIN"), QStringLiteral("GTIN"));
         }
         IB_Query1->setColumnAttributes({QStringLiteral("GTIN=BLANKISNULL")});
+        IB_Query1->setGridHeadings(
+            {QStringLiteral("DESCRIZIONE=") + texts.heading, QStringLiteral("GTIN=GTIN")});
         connect(IB_Query1, &data::Dataset::beforePost, this,
                 &TextRegistryWindow::IB_Query1BeforePost);
+        setDesignedColumns({QStringLiteral("DESCRIZIONE"), QStringLiteral("GTIN=WIDTH=120")},
+                           QStringLiteral("DESCRIZIONE"));
     }
     FormCreate();
 }
@@ -77,15 +84,60 @@ TextRegistryWindow::TextRegistryWindow(workspace::Workspace& owner, const Texts&
 void TextRegistryWindow::IB_Query1BeforePost() {
     if (!IB_Query1->isEditing() || IB_Query1->columnIndex(QStringLiteral("GTIN")) < 0)
         return;
-    const QString gtin = IB_Query1->text(QStringLiteral("GTIN")).trimmed();
-    if (gtin.isEmpty() || data::gs1::isValidGtin(gtin))
+    // Copied from a printed barcode a GTIN comes with its digits in groups.
+    const QString typed = IB_Query1->text(QStringLiteral("GTIN"));
+    const QString gtin = QString(typed).remove(QRegularExpression(QStringLiteral("\\s")));
+    if (gtin != typed)
+        IB_Query1->setText(QStringLiteral("GTIN"), gtin);
+    if (gtin.isEmpty())
         return;
-    controls::messageBox(
-        QStringLiteral("Il GTIN \"%1\" non è valido: deve avere 8, 12, 13 o 14 cifre e l'ultima "
-                       "deve essere la cifra di controllo delle altre.")
-            .arg(gtin),
-        controls::MessageIcon::Error, controls::MessageButtons::Ok, this);
-    IB_Query1->abort();
+    const auto refuse = [this](const QString& text) {
+        controls::messageBox(text, controls::MessageIcon::Error, controls::MessageButtons::Ok,
+                             this);
+        IB_Query1->abort();
+    };
+    if (!data::gs1::isValidGtin(gtin)) {
+        QString text = QStringLiteral("Il GTIN \"%1\" non è valido: deve avere 8, 12, 13 o 14 "
+                                      "cifre e l'ultima deve essere la cifra di controllo delle "
+                                      "altre.")
+                           .arg(gtin);
+        // The digits right but the last: say which it should be.
+        static const QRegularExpression digits(QStringLiteral("^(\\d{7}|\\d{11,13})\\d$"));
+        if (digits.match(gtin).hasMatch())
+            for (QChar last = u'0'; last <= u'9'; last = QChar(last.unicode() + 1))
+                if (data::gs1::isValidGtin(gtin.left(gtin.size() - 1) + last)) {
+                    text += QStringLiteral(" Con queste cifre la cifra di controllo dovrebbe "
+                                           "essere %1.")
+                                .arg(last);
+                    break;
+                }
+        refuse(text);
+        return;
+    }
+    // One product, one description: the labels of either would say the same.
+    const QString own = data::gs1::gtin14(gtin);
+    const QVariant code = IB_Query1->value(QStringLiteral("CODICE"));
+    try {
+        db::Transaction tr(work()->Conn, {.readOnly = true});
+        db::Statement q(tr, QStringLiteral("SELECT CODICE, DESCRIZIONE, GTIN FROM DESCRIZIONI "
+                                           "WHERE GTIN IS NOT NULL"));
+        q.execute();
+        QString other;
+        while (q.fetch() && other.isNull()) {
+            const QString theirs = q.value(QStringLiteral("GTIN")).toString().trimmed();
+            if ((code.isNull() || q.value(QStringLiteral("CODICE")) != code) &&
+                data::gs1::isValidGtin(theirs) && data::gs1::gtin14(theirs) == own)
+                other = q.value(QStringLiteral("DESCRIZIONE")).toString();
+        }
+        q.closeCursor();
+        tr.commit();
+        if (!other.isNull())
+            refuse(QStringLiteral("Il GTIN \"%1\" è già della descrizione \"%2\": due "
+                                  "descrizioni non possono avere lo stesso GTIN.")
+                       .arg(gtin, other));
+    } catch (const db::Error&) {
+        // Unread, the archive's own rules decide at the save.
+    }
 }
 
 } // namespace registries

@@ -154,6 +154,7 @@ bool writePdf(const Document& document, const QString& path, QString* error) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
+    printer.setDocName(document.title);
     printer.setPageSize(document.pageSize);
     printer.setPageOrientation(document.orientation);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);

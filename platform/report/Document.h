@@ -28,6 +28,7 @@ struct Document {
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     PageList pages;
+    QString title; // the report's, as a saved PDF's title
 };
 
 inline constexpr quint32 kDocumentVersion = 1;

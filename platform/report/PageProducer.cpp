@@ -105,6 +105,7 @@ Document PageProducer::document() const {
     Document doc;
     doc.orientation = d->report.orientation;
     doc.pageSize = d->report.pageSize;
+    doc.title = d->report.title;
     std::lock_guard lock(d->mutex);
     doc.pages = d->pages;
     return doc;

@@ -443,6 +443,50 @@ private slots:
         QCOMPARE(mapping, QStringList{chosen});
     }
 
+    // Two products' lots share a lot code: the label's GTIN picks its own,
+    // though the other comes first in the list.
+    void scannedLabelPicksItsProduct_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("gtinPart"); // what the scanner sends under AI 01
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("source lots, the oil") << "P"
+                                              << "0108051234100020"
+                                              << "C_PADRE=122";
+        QTest::newRow("every lot, the oil") << "PT"
+                                            << "0108051234100020"
+                                            << "CODICE=122";
+        QTest::newRow("source lots, no lot of that GTIN") << "P"
+                                                          << "0108051234100013"
+                                                          << "C_PADRE=121";
+    }
+    void scannedLabelPicksItsProduct() {
+        QFETCH(QString, kind);
+        QFETCH(QString, gtinPart);
+        QFETCH(QString, chosen);
+        Session& s = *m_session;
+        const QString lot = "INSERT INTO PARTITE (C_AZIENDA, ANNO, CODICE, OPERAZIONE, DATA, "
+                            "LOTTO, DESCRIZIONE, QUANTITA) VALUES (1, 2024, %1, '01', '%2', "
+                            "'L2025A', '%3', 600)";
+        s.exec(lot.arg(121).arg("2024-01-02").arg("TAPPI ANTIRABBOCCO"));
+        s.exec(lot.arg(122).arg("2024-01-03").arg("OLIO EXTRAVERGINE DI OLIVA"));
+        struct Restore {
+            Session& s;
+            ~Restore() {
+                s.exec("DELETE FROM PARTITE WHERE C_AZIENDA = 1 AND ANNO = 2024 AND CODICE IN "
+                       "(121, 122)");
+            }
+        } restore{s};
+        QStringList mapping{kind == "P" ? "C_PADRE=CODICE" : "CODICE=CODICE"};
+        zoom(kind, mapping, [&](TfrmZoom* w) {
+            w->IncSearch->setFocus();
+            QTest::keyClicks(w->IncSearch, "]C1");
+            QTest::keyClicks(w->IncSearch, gtinPart);
+            QTest::keyClicks(w->IncSearch, "10L2025A");
+            QTest::keyClick(w->IncSearch, Qt::Key_Return);
+        });
+        QCOMPARE(mapping, QStringList{chosen});
+    }
+
     // The search box finds by the column that orders the list, the one the
     // user ordered it by included.
     void searchBox() {

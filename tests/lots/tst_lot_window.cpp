@@ -249,6 +249,28 @@ private slots:
         QVERIFY(w->IncSearch->text().contains(QChar(0x241D)) == !rest.isEmpty());
     }
 
+    // Labels scanned one after another, each ended by the scanner's Enter:
+    // each finds its own lot, the box holding the last label alone.
+    void scansOneAfterAnother() {
+        Session s;
+        auto* w = s.open<TfrmPartite>(ChildKind::Partite);
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        w->Partite->first();
+        w->IncSearch->setFocus();
+        const auto scan = [w](const QString& first, const QString& rest) {
+            QTest::keyClicks(w->IncSearch, first);
+            QTest::keyClick(w->IncSearch, Qt::Key_BracketRight, Qt::ControlModifier);
+            QTest::keyClicks(w->IncSearch, rest);
+            QTest::keyClick(w->IncSearch, Qt::Key_Return);
+        };
+        scan("]C10108051234100020152704303103560000", "108051234000023");
+        QCOMPARE(w->Partite->text(QStringLiteral("LOTTO")), QStringLiteral("8051234000023"));
+        scan("]d2010805123410001310RS-2025/118", "15270430");
+        QCOMPARE(w->Partite->text(QStringLiteral("LOTTO")), QStringLiteral("RS-2025/118"));
+        QVERIFY2(w->IncSearch->text().startsWith(QStringLiteral("]d2"), Qt::CaseInsensitive),
+                 qPrintable(w->IncSearch->text()));
+    }
+
     void italianDatesWhateverTheLanguage() {
         Session s;
         auto* w = s.open<TfrmPartite>(ChildKind::Partite);

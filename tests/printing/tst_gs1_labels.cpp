@@ -7,6 +7,7 @@
 #include "report/PageProducer.h"
 #include "report/Preview.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -210,6 +211,14 @@ private slots:
         l = oil();
         l.quantity = dec("0");
         QTest::newRow("nothing to weigh") << l << all << "maggiore di zero";
+        l = oil();
+        l.lot = QStringLiteral("L è#7");
+        QTest::newRow("a blank among others, named")
+            << l << all << "(AI 10): spazio, \"è\", \"#\".";
+        l = oil();
+        l.quantity = dec("1000000");
+        QTest::newRow("too much for 310n: the way out")
+            << l << all << "togliere la spunta a \"Stampa la quantità netta\"";
     }
     void refusals() {
         QFETCH(Gs1Lot, lot);
@@ -339,6 +348,95 @@ private slots:
         }
     }
 
+    // On the tall label the DataMatrix has a place of its own under the text,
+    // as large as the label and the largest general-distribution module allow.
+    void aTallLabelGivesTheMatrixRoom() {
+        QString refusal;
+        const Gs1Choices all{Gs1Symbol::DataMatrix, Gs1Date::BestBefore, true};
+        const auto label = buildGs1Label(oil(), all, &refusal);
+        QVERIFY(label);
+        const auto plan =
+            planGs1Label(*label, Gs1Symbol::DataMatrix, *gs1Sheet("100x150"), &refusal);
+        QVERIFY2(plan, qPrintable(refusal));
+        QVERIFY(plan->matrixBelow);
+        QVERIFY2(plan->module > 1.0 && plan->module <= 1.5,
+                 qPrintable(QString::number(plan->module)));
+    }
+
+    // Office printers leave the paper's edge unprinted: on a sheet of labels
+    // touching it, nothing is printed within 4 mm of it.
+    void nothingNearThePapersEdge_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("symbol");
+        QTest::newRow("DataMatrix, A4 3×8") << "A4-3x8-70x37" << 1;
+        QTest::newRow("GS1-128, A4 2×7") << "A4-2x7-99x38" << 0;
+    }
+    void nothingNearThePapersEdge() {
+        QFETCH(QString, sheet);
+        QFETCH(int, symbol);
+        const Gs1Symbol kind = symbol ? Gs1Symbol::DataMatrix : Gs1Symbol::Gs1_128;
+        QString refusal;
+        const auto label = buildGs1Label(oil(), {kind, Gs1Date::BestBefore, !symbol}, &refusal);
+        QVERIFY(label);
+        const Gs1Sheet& paper = *gs1Sheet(sheet);
+        const auto plan = planGs1Label(*label, kind, paper, &refusal);
+        QVERIFY2(plan, qPrintable(refusal));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("etichette.pdf"));
+        QString error;
+        QVERIFY2(report::writePdf(printed(*plan, paper, paper.perPage()), pdf, &error),
+                 qPrintable(error));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"),
+                                         QStringLiteral("-png"), pdf, dir.filePath("p")});
+        const QStringList png = QDir(dir.path()).entryList({QStringLiteral("p*.png")});
+        QCOMPARE(png.size(), 1);
+        const QImage image(dir.filePath(png.first()));
+        QVERIFY(!image.isNull());
+        const int band = int(4 / 25.4 * 150) - 1;
+        int dark = 0;
+        QPoint first;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool edge =
+                    x < band || y < band || x >= image.width() - band || y >= image.height() - band;
+                if (edge && qGray(image.pixel(x, y)) < 128 && !dark++)
+                    first = QPoint(x, y);
+            }
+        QVERIFY2(dark == 0, qPrintable(QStringLiteral("%1 dark pixels, the first at %2,%3")
+                                           .arg(dark)
+                                           .arg(first.x())
+                                           .arg(first.y())));
+    }
+
+    // The human-readable line beside a DataMatrix breaks between elements,
+    // never inside one: every line of it, as the PDF's text, starts with an
+    // AI and the lines put together give the whole.
+    void humanReadableBreaksBetweenElements() {
+        QString refusal;
+        const Gs1Choices all{Gs1Symbol::DataMatrix, Gs1Date::BestBefore, true};
+        const auto label = buildGs1Label(oil(), all, &refusal);
+        QVERIFY(label);
+        const Gs1Sheet& paper = *gs1Sheet("A4-3x8-70x37");
+        const auto plan = planGs1Label(*label, Gs1Symbol::DataMatrix, paper, &refusal);
+        QVERIFY2(plan, qPrintable(refusal));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("etichetta.pdf"));
+        QString error;
+        QVERIFY2(report::writePdf(printed(*plan, paper, 1), pdf, &error), qPrintable(error));
+        const QStringList lines =
+            run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(u'\n');
+        // The label's other lines all have blanks in them.
+        static const QRegularExpression hriLine(QStringLiteral("^[!-~]+$"));
+        QStringList hri;
+        for (const QString& line : lines)
+            if (hriLine.match(line.trimmed()).hasMatch())
+                hri << line.trimmed();
+        QVERIFY2(hri.size() > 1, qPrintable(lines.join(u'|')));
+        for (const QString& line : hri)
+            QVERIFY2(line.startsWith(u'('), qPrintable(line));
+        QCOMPARE(hri.join(QString()), label->humanReadable);
+    }
+
     // Printed to PDF, rasterised at 150 dpi as a scanner would see paper,
     // and decoded by tools that know nothing of this program.
     void labelsDecodeToTheLot_data() {
@@ -352,6 +450,7 @@ private slots:
         QTest::newRow("GS1-128, 100×50, no quantity") << "100x50" << 0 << false << 2 << 2;
         QTest::newRow("DataMatrix, A4 3×8") << "A4-3x8-70x37" << 1 << true << 3 << 1;
         QTest::newRow("DataMatrix, 100×50") << "100x50" << 1 << true << 1 << 1;
+        QTest::newRow("DataMatrix, 100×150 turned") << "100x150" << 1 << true << 1 << 1;
     }
     void labelsDecodeToTheLot() {
         QFETCH(QString, sheet);
@@ -375,6 +474,10 @@ private slots:
         QVERIFY2(report::writePdf(doc, pdf, &error), qPrintable(error));
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(pages))),
+                 qPrintable(info));
+        // Named after the lot in the PDF reader's title bar and its file list.
+        QVERIFY2(info.contains(QRegularExpression(
+                     QStringLiteral("Title:\\s+Etichette GS1 – lotto 8051234000023\n"))),
                  qPrintable(info));
         const QSizeF mm = paper.paperMm;
         const auto m = QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))

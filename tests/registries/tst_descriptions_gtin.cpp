@@ -6,6 +6,7 @@
 #include "Session.h"
 
 #include "controls/DbEdit.h"
+#include "controls/DbGrid.h"
 #include "data/Dataset.h"
 #include "registries/Descrizioni.h"
 
@@ -17,10 +18,15 @@ using State = data::Dataset::State;
 
 namespace {
 
-QString refusal(const QString& gtin) {
-    return QStringLiteral("Il GTIN \"%1\" non è valido: deve avere 8, 12, 13 o 14 cifre e "
-                          "l'ultima deve essere la cifra di controllo delle altre.")
-        .arg(gtin);
+// `right`: the check digit the others call for, when only the last is wrong.
+QString refusal(const QString& gtin, const QString& right = {}) {
+    QString text = QStringLiteral("Il GTIN \"%1\" non è valido: deve avere 8, 12, 13 o 14 cifre "
+                                  "e l'ultima deve essere la cifra di controllo delle altre.")
+                       .arg(gtin);
+    if (!right.isEmpty())
+        text += QStringLiteral(" Con queste cifre la cifra di controllo dovrebbe essere %1.")
+                    .arg(right);
+    return text;
 }
 
 } // namespace
@@ -63,7 +69,8 @@ private slots:
             QCOMPARE(stored.isNull(), typed.isEmpty());
             QCOMPARE(stored.toString(), typed);
         } else {
-            QCOMPARE(s.spy().texts(), QStringList{refusal(typed)});
+            QCOMPARE(s.spy().texts(),
+                     QStringList{refusal(typed, typed == "8051234100038" ? "7" : "")});
             // Nothing saved; the row waits, as typed, to be put right.
             QCOMPARE(w->IB_Query1->state(), State::Insert);
             QCOMPARE(w->eGtin->text(), typed);
@@ -89,13 +96,73 @@ private slots:
         QTest::keyClicks(w->eGtin, "8051234100027");
         QCOMPARE(w->eGtin->text(), QStringLiteral("8051234100027"));
         s.key(Qt::Key_F5);
-        QCOMPARE(s.spy().texts(), QStringList{refusal("8051234100027")});
+        QCOMPARE(s.spy().texts(), QStringList{refusal("8051234100027", "0")});
         QCOMPARE(w->IB_Query1->state(), State::Edit);
         s.key(Qt::Key_F6);
         QCOMPARE(s.scalar("SELECT GTIN FROM DESCRIZIONI WHERE DESCRIZIONE = "
                           "'OLIO EXTRAVERGINE DI OLIVA'")
                      .toString(),
                  QStringLiteral("8051234100020"));
+    }
+
+    // Blanks typed in a GTIN are dropped; a GTIN another description has,
+    // in any of its lengths, is refused naming that description.
+    void tidiedOrRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a blank after") << "8051234100037 "
+                                       << "8051234100037"
+                                       << "";
+        QTest::newRow("a blank inside") << "805123 4100037"
+                                        << "8051234100037"
+                                        << "";
+        const QString taken = "è già della descrizione \"OLIO EXTRAVERGINE DI OLIVA\"";
+        QTest::newRow("the oil's GTIN") << "8051234100020"
+                                        << "" << taken;
+        QTest::newRow("the oil's GTIN in 14 digits") << "08051234100020"
+                                                     << "" << taken;
+    }
+    void tidiedOrRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, says);
+        Session s;
+        auto* w = s.open<registries::TfrmDescrizioni>(ChildKind::Descrizioni);
+        s.key(Qt::Key_F3);
+        QTest::keyClicks(w->IB_Edit1, "olio in lattina 5 l");
+        w->eGtin->setFocus();
+        QTest::keyClicks(w->eGtin, typed);
+        s.key(Qt::Key_F5);
+        const QVariant saved =
+            s.scalar("SELECT GTIN FROM DESCRIZIONI WHERE DESCRIZIONE = 'OLIO IN LATTINA 5 L'");
+        if (stored.isEmpty()) {
+            QCOMPARE(s.spy().texts().size(), 1);
+            QVERIFY2(s.spy().texts().first().contains(says), qPrintable(s.spy().texts().first()));
+            QCOMPARE(w->IB_Query1->state(), State::Insert);
+            QVERIFY(!saved.isValid() || saved.isNull());
+            s.key(Qt::Key_F6);
+        } else {
+            QVERIFY2(s.spy().texts().isEmpty(), qPrintable(s.spy().texts().join(u'|')));
+            QCOMPARE(saved.toString(), stored);
+        }
+    }
+
+    // The list shows each description's GTIN beside it.
+    void listShowsTheGtin() {
+        Session s;
+        auto* w = s.open<registries::TfrmDescrizioni>(ChildKind::Descrizioni);
+        QVERIFY(w->IB_Query1->locate("DESCRIZIONE", {"OLIO EXTRAVERGINE DI OLIVA"}));
+        const auto grids = w->findChildren<controls::DbGrid*>();
+        QVERIFY(!grids.isEmpty());
+        for (controls::DbGrid* grid : grids) {
+            const int section = grid->sectionOf("GTIN");
+            QVERIFY(section >= 0);
+            QCOMPARE(grid->model()->headerData(section, Qt::Horizontal).toString(),
+                     QStringLiteral("GTIN"));
+            QCOMPARE(grid->model()->data(grid->currentIndex().siblingAtColumn(section)).toString(),
+                     QStringLiteral("8051234100020"));
+        }
     }
 };
 

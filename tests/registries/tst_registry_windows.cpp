@@ -182,8 +182,8 @@ private slots:
             << "SELECT COUNT(*) FROM FORNITORI WHERE C_AZIENDA = 1 AND CODICE > 0";
         QTest::newRow("Descrizioni")
             << ChildKind::Descrizioni << "Archivio Descrizioni Partite" << false << QSize(520, 300)
-            << QSize(520, 300) << QColor(240, 240, 240) << QStringList{"DESCRIZIONE"}
-            << "Descrizione Partita"
+            << QSize(520, 300) << QColor(240, 240, 240)
+            << QStringList{"DESCRIZIONE", "GTIN=WIDTH=120"} << "Descrizione Partita"
             << "SELECT COUNT(*) FROM DESCRIZIONI";
         QTest::newRow("Posizioni") << ChildKind::Posizioni << "Archivio Posizioni Partite" << false
                                    << QSize(520, 300) << QSize(520, 300) << QColor(240, 240, 240)
@@ -219,7 +219,8 @@ private slots:
         frame->resize(100, 100);
         QVERIFY(w->width() >= minimum.width() && w->height() >= minimum.height());
 
-        const bool full = columns.size() > 1;
+        // The registries of ready-made texts are the compact ones.
+        const bool full = kind != ChildKind::Descrizioni && kind != ChildKind::Posizioni;
         QCOMPARE(w->isFull(), full);
         QWidget* tinted = full ? static_cast<QWidget*>(w->Panel1) : w;
         QCOMPARE(tinted->palette().color(QPalette::Window), tint);
