@@ -276,6 +276,7 @@ struct Renderer::Private {
         QPainter& p = *painter;
         p.save();
         p.translate(x, y);
+        std::optional<QFont> fontSet; // by this band, until it restores the painter
         int i = 0;
         for (const Control& c : band.controls) {
             const QString text = texts ? texts->at(i) : textOf(c, cursor);
@@ -288,6 +289,7 @@ struct Renderer::Private {
                     c.barcodePainter(p, box, text);
                 else
                     paintEan13(p, box, text);
+                fontSet.reset(); // the bars' painter may set its own
             } else if (!text.isEmpty()) {
                 bool shrunk = false;
                 const QFont font = fontFor(c, text, box.width(), &shrunk);
@@ -296,7 +298,12 @@ struct Renderer::Private {
                                               QFontMetricsF(font, picture.get()).ascent()) /
                                                  scale
                                            : 0;
-                p.setFont(font);
+                // Each font set is kept in the page: set again for every value
+                // in the same font, it took much of each page.
+                if (!fontSet || *fontSet != font) {
+                    p.setFont(font);
+                    fontSet = font;
+                }
                 p.setPen(Qt::black);
                 p.drawText(box.translated(0, lower),
                            int(c.alignment) | (c.wordWrap ? Qt::TextWordWrap : 0), text);
