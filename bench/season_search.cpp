@@ -494,10 +494,14 @@ int printedPages = 0;
 void previewToLastPage(report::PageProducer& producer, double& peak) {
     printing::TCustPreview preview(&producer);
     preview.show();
-    while (producer.isRunning()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        peak = std::max(peak, residentMb());
-    }
+    // The loop sleeps between events as the preview's own does: polling
+    // would take from the pages the core it spins on.
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, residentMb()); });
+    sample.start(50);
+    while (producer.isRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    sample.stop();
     QCoreApplication::processEvents();
     preview.ToolButton2Click(printing::TCustPreview::LastPage);
     printedPages = preview.currentPage();

@@ -1,17 +1,17 @@
 #include "SchedaComune.h"
 
 #include "Stampa.h"
-#include "report/Barcode.h"
 #include "db/Conversion.h"
 #include "db/Database.h"
 #include "db/Decimal.h"
 #include "report/Barcode.h"
-#include "db/Conversion.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPicture>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace printing {
 
@@ -188,6 +188,29 @@ void cutToWidth(report::Control& field) {
     };
 }
 
+namespace {
+
+// The widths of the texts a field printed, as its values come again row
+// after row; a bounded number of them.
+class MeasuredTexts {
+public:
+    explicit MeasuredTexts(const QFontMetricsF& fm) : m_fm(fm) {}
+
+    qreal advance(const QString& text) {
+        if (const auto it = m_advances.constFind(text); it != m_advances.constEnd())
+            return *it;
+        if (m_advances.size() >= 20000)
+            m_advances.clear();
+        return *m_advances.insert(text, m_fm.horizontalAdvance(text));
+    }
+
+private:
+    QFontMetricsF m_fm;
+    QHash<QString, qreal> m_advances;
+};
+
+} // namespace
+
 void growDownwards(report::Control& field) {
     field.autoSize = false;
     field.wordWrap = true;
@@ -196,11 +219,18 @@ void growDownwards(report::Control& field) {
     const qreal limit = field.rect.width() * device.logicalDpiX() / 96.0;
     // Word wrapping breaks only between words: a lot code with no blank
     // would run over the next column, so it is broken where it stops fitting.
-    field.onPrint = [fm, limit, before = std::move(field.onPrint)](QString& text) {
+    field.onPrint = [fm, limit, measured = std::make_shared<MeasuredTexts>(fm),
+                     before = std::move(field.onPrint)](QString& text) {
         if (before)
             before(text);
+        // Most texts fit whole: measured once, they need no breaking (a
+        // part of a text is never wider than the text).
+        if (!text.contains(u'\n') && measured->advance(text) <= limit)
+            return;
         QStringList words = text.split(u' ');
         for (QString& word : words) {
+            if (!word.contains(u'\n') && measured->advance(word) <= limit)
+                continue;
             QString out;
             QString line;
             for (QChar c : word) {

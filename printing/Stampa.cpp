@@ -1,6 +1,7 @@
 #include "Stampa.h"
 
 #include "SchedaComune.h"
+#include "data/Dates.h"
 #include "data/Format.h"
 #include "report/Cursor.h"
 #include "report/PageLayout.h"
@@ -8,6 +9,8 @@
 #include "report/Report.h"
 #include "report/StatementCursor.h"
 
+#include <QDate>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPicture>
 #include <QRegularExpression>
@@ -36,9 +39,21 @@ int autoWidth(const QFont& font, const QString& text) {
     return int(std::ceil(fm.horizontalAdvance(text) / scale)) + 1;
 }
 
+// Today, asked of the clock at most once a second: asked for every value
+// printed, it read the time zone's file each time.
+QDate today() {
+    thread_local QElapsedTimer asked;
+    thread_local QDate day;
+    if (!asked.isValid() || asked.elapsed() >= 1000) {
+        day = QDate::currentDate();
+        asked.start();
+    }
+    return day;
+}
+
 // A printed figure or date: read whole or not at all.
 bool isNumberOrDate(const QString& text) {
-    return data::parseDecimal(text).has_value() || data::parseDate(text).has_value();
+    return data::parseDecimal(text).has_value() || data::parseDate(text, today()).has_value();
 }
 
 Qt::Alignment alignmentOf(const QString& code) {

@@ -5,9 +5,13 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <bitset>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -86,6 +90,9 @@ struct Summary {
 
 } // namespace
 
+// Texts whose measure is kept for each font, so memory stays bounded.
+constexpr qsizetype kMeasuredTexts = 20000;
+
 struct Renderer::Private {
     Report& report;
     PageFrame frame;
@@ -98,7 +105,57 @@ struct Renderer::Private {
     qreal scale = 1; // device pixels per report unit
     int pageNumber = 0;
 
+    // What measuring needs of each font the report uses, made once: made
+    // again for every value they took much of a long listing's time.
+    struct FontInfo {
+        QFont font;
+        QFontMetricsF metrics;
+        // Latin-1 characters the font draws itself: a line of them alone is
+        // as high as the font's own lines (a character drawn by another font
+        // may make its line higher).
+        std::bitset<256> own;
+        qreal inkPast = 0; // how far a glyph's ink may run past its advance
+        // Texts measured: a listing repeats its dates, units and descriptions
+        // row after row, and measures each text more than once.
+        mutable QHash<QString, qreal> advances;
+    };
+    mutable std::deque<FontInfo> fonts;
+
     explicit Private(Report& r) : report(r) {}
+
+    const FontInfo& infoOf(const QFont& font) const {
+        for (const FontInfo& f : fonts)
+            if (f.font == font)
+                return f;
+        FontInfo info{font, QFontMetricsF(font, picture.get()), {}, 0, {}};
+        info.inkPast = std::max<qreal>(0, -info.metrics.minRightBearing());
+        const QRawFont raw = QRawFont::fromFont(font);
+        for (int ch = 32; ch < 256; ++ch)
+            info.own[ch] = raw.isValid() && raw.supportsCharacter(QChar(ch));
+        return fonts.emplace_back(std::move(info));
+    }
+
+    // Device units.
+    qreal advanceOf(const FontInfo& f, const QString& text) const {
+        auto& advances = f.advances;
+        if (const auto it = advances.constFind(text); it != advances.constEnd())
+            return *it;
+        if (advances.size() >= kMeasuredTexts)
+            advances.clear();
+        return *advances.insert(text, f.metrics.horizontalAdvance(text));
+    }
+
+    // A text that wraps to a single line as high as the font's, known
+    // without laying it out: one line of the font's own characters whose ink
+    // stays within the width.
+    bool fitsOneLine(const FontInfo& f, const QString& text, qreal width) const {
+        if (text.isEmpty())
+            return false;
+        for (QChar ch : text)
+            if (ch.unicode() >= 256 || !f.own[ch.unicode()])
+                return false;
+        return advanceOf(f, text) + f.inkPast <= width;
+    }
 
     void startPage() {
         picture = std::make_unique<QPicture>();
@@ -150,33 +207,50 @@ struct Renderer::Private {
         return text;
     }
 
+    // A control's height with no text, as designed.
+    int designHeight(const Control& c) const {
+        if (c.rect.height() > 0)
+            return c.rect.height();
+        return int(std::ceil(infoOf(c.font).metrics.height() / scale));
+    }
+
     // A control's box in report units once its text is known.
     QRectF boxOf(const Control& c, const QString& text) const {
-        QFontMetricsF fm(c.font, picture.get());
-        const QStringList lines = text.split(u'\n');
+        const FontInfo& f = infoOf(c.font);
+        const QFontMetricsF& fm = f.metrics;
+        const bool oneLine = !text.contains(u'\n');
+        const QStringList lines = oneLine ? QStringList{text} : text.split(u'\n');
         qreal w = c.rect.width();
         if (c.autoSize) {
             w = 0;
             for (const QString& line : lines)
-                w = std::max(w, fm.horizontalAdvance(line) / scale);
+                w = std::max(w, advanceOf(f, line) / scale);
             w = std::ceil(w) + 1;
         }
         qreal h = c.rect.height();
         if (h <= 0)
             h = std::ceil(lines.size() * fm.height() / scale);
         if (c.wordWrap && c.kind != ControlKind::Barcode) {
-            const QRectF need = fm.boundingRect(QRectF(0, 0, w * scale, 1e6),
-                                                int(c.alignment) | Qt::TextWordWrap, text);
-            h = std::max(h, std::ceil(need.height() / scale));
+            if (oneLine && fitsOneLine(f, text, w * scale)) {
+                h = std::max(h, std::ceil(fm.height() / scale));
+            } else {
+                const QRectF need = fm.boundingRect(QRectF(0, 0, w * scale, 1e6),
+                                                    int(c.alignment) | Qt::TextWordWrap, text);
+                h = std::max(h, std::ceil(need.height() / scale));
+            }
         }
         return QRectF(c.rect.x(), c.rect.y(), w, h);
     }
 
     // The control's font, made smaller when what cannot be wrapped (a line,
     // or a word when the control wraps) would run out of its box.
-    QFont fontFor(const Control& c, const QString& text, qreal width) const {
+    QFont fontFor(const Control& c, const QString& text, qreal width, bool* shrunk) const {
         QFont font = c.font;
+        *shrunk = false;
         if (!c.shrinkToFit || width <= 0)
+            return font;
+        // A line that fits whole has no piece that does not.
+        if (!text.contains(u'\n') && advanceOf(infoOf(font), text) / scale <= width)
             return font;
         static const QRegularExpression blanks(QStringLiteral("[ \n]"));
         const QStringList pieces =
@@ -189,33 +263,47 @@ struct Renderer::Private {
             if (need <= width)
                 break;
             font.setPointSizeF(font.pointSizeF() * std::max(0.5, width / need * 0.98));
+            *shrunk = true;
         }
         return font;
     }
 
+    // boxes: those already measured for the texts (a null box: not measured).
     void drawBand(const Band& band, int y, int height, const Cursor* cursor,
-                  const QStringList* texts = nullptr, const QList<int>* shifts = nullptr) {
+                  const QStringList* texts = nullptr, const QList<int>* shifts = nullptr,
+                  const QList<QRectF>* boxes = nullptr) {
         const int x = frame.left;
         QPainter& p = *painter;
         p.save();
         p.translate(x, y);
+        std::optional<QFont> fontSet; // by this band, until it restores the painter
         int i = 0;
         for (const Control& c : band.controls) {
             const QString text = texts ? texts->at(i) : textOf(c, cursor);
-            const QRectF box = boxOf(c, text).translated(0, shifts ? shifts->at(i) : 0);
+            const QRectF measured = boxes ? boxes->at(i) : QRectF();
+            const QRectF box = (measured.isNull() ? boxOf(c, text) : measured)
+                                   .translated(0, shifts ? shifts->at(i) : 0);
             ++i;
             if (c.kind == ControlKind::Barcode) {
                 if (c.barcodePainter)
                     c.barcodePainter(p, box, text);
                 else
                     paintEan13(p, box, text);
+                fontSet.reset(); // the bars' painter may set its own
             } else if (!text.isEmpty()) {
-                const QFont font = fontFor(c, text, box.width());
+                bool shrunk = false;
+                const QFont font = fontFor(c, text, box.width(), &shrunk);
                 // A text printed smaller keeps the baseline of its line.
-                const qreal lower = (QFontMetricsF(c.font, picture.get()).ascent() -
-                                     QFontMetricsF(font, picture.get()).ascent()) /
-                                    scale;
-                p.setFont(font);
+                const qreal lower = shrunk ? (infoOf(c.font).metrics.ascent() -
+                                              QFontMetricsF(font, picture.get()).ascent()) /
+                                                 scale
+                                           : 0;
+                // Each font set is kept in the page: set again for every value
+                // in the same font, it took much of each page.
+                if (!fontSet || *fontSet != font) {
+                    p.setFont(font);
+                    fontSet = font;
+                }
                 p.setPen(Qt::black);
                 p.drawText(box.translated(0, lower),
                            int(c.alignment) | (c.wordWrap ? Qt::TextWordWrap : 0), text);
@@ -243,15 +331,17 @@ struct Renderer::Private {
             return;
         QStringList texts;
         QList<GrowingBox> boxes;
+        QList<QRectF> measured;          // kept for drawing
         std::map<int, int> growthOfLine; // by the top of the line's controls
         for (const Control& c : band.controls) {
             texts << textOf(c, cursor);
+            measured << QRectF();
             if (c.wordWrap) {
                 // A field without a height of its own was designed one line high.
-                Control unwrapped = c;
-                unwrapped.wordWrap = false;
-                const int design = int(boxOf(unwrapped, QString()).height());
+                const int design = designHeight(c);
                 const QRectF box = boxOf(c, texts.last());
+                if (c.kind != ControlKind::PageNumber) // its text may change below
+                    measured.last() = box;
                 boxes.append({c.rect.y(), design, int(std::ceil(box.height()))});
                 int& growth = growthOfLine[c.rect.y()];
                 growth = std::max(growth, boxes.last().neededHeight - design);
@@ -281,7 +371,7 @@ struct Renderer::Private {
                 if (Band* header = report.band(BandKind::ColumnHeader))
                     drawBand(*header, at.headerY, header->height, nullptr);
         }
-        drawBand(band, at.y, height, cursor, &texts, &shifts);
+        drawBand(band, at.y, height, cursor, &texts, &shifts, &measured);
     }
 
     void addToSummaries(const Cursor& cursor) {
