@@ -14,6 +14,7 @@
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
 #include "data/Dataset.h"
+#include "data/EngineWait.h"
 #include "recall/Expiry.h"
 
 #include <QAction>
@@ -155,6 +156,18 @@ TfrmMaster::TfrmMaster(QWidget* parent)
             [this] { Work->requestWindow(QStringLiteral("Partite"), QStringLiteral("scadenze")); });
     statusBar()->addWidget(btnScadenze);
     statusBar()->setSizeGripEnabled(false);
+    // A search the engine must walk the year for says so here, and that Esc
+    // stops it.
+    if (frmMaster == this)
+        data::EngineWait::setIndicator(
+            [bar = QPointer<QStatusBar>(statusBar())](const QString& text, int timeoutMs) {
+                if (!bar)
+                    return;
+                if (text.isEmpty())
+                    bar->clearMessage();
+                else
+                    bar->showMessage(text, timeoutMs);
+            });
 
     buildMenu();
     buildDatasets();
@@ -172,6 +185,8 @@ TfrmMaster::TfrmMaster(QWidget* parent)
 }
 
 TfrmMaster::~TfrmMaster() {
+    if (frmMaster == this)
+        data::EngineWait::setIndicator({});
     // Child windows hold transactions on Conn: they go before it does.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         delete sub;
