@@ -28,6 +28,8 @@ struct Active {
 };
 // The wait in progress; set and cleared by the user-interface thread.
 std::atomic<Active*> s_active{nullptr};
+// A connection whose reading the user stopped as one of its calls ended.
+db::Connection* s_stopPending = nullptr;
 
 void indicate(const QString& text, int timeoutMs = 0) {
     if (s_indicator)
@@ -133,6 +135,13 @@ void EngineWait::run(db::Connection& connection, const Work& work) {
         work(never);
         return;
     }
+    // Esc came as the previous call of the same reading ended (its statement
+    // opened, its rows not read yet): the reading stops here.
+    if (s_stopPending == &connection) {
+        s_stopPending = nullptr;
+        indicate(stoppedText(), 5000);
+        throw db::Error(QList<qint64>{db::kCancelled}, stoppedText());
+    }
     Active active;
     active.connection = &connection;
     auto shared = std::make_shared<Shared>();
@@ -185,6 +194,13 @@ void EngineWait::run(db::Connection& connection, const Work& work) {
                 cancelled = e.isCancelled();
             } catch (...) {
             }
+        }
+        if (active.stop && !cancelled) {
+            connection.dropPendingCancel();
+            // Until this thread's events run again, the reading in progress
+            // is still the one the user stopped.
+            s_stopPending = &connection;
+            QTimer::singleShot(0, [] { s_stopPending = nullptr; });
         }
         indicate(active.stop && cancelled ? stoppedText() : QString(),
                  active.stop && cancelled ? 5000 : 0);

@@ -81,6 +81,14 @@ void Connection::cancelOperation() noexcept {
     att->cancelOperation(st.get(), fb_cancel_raise);
 }
 
+void Connection::dropPendingCancel() noexcept {
+    IAttachment* att = m_attachment.get();
+    if (!att)
+        return;
+    Status st;
+    att->ping(st.get());
+}
+
 void Connection::close() {
     m_attachment.reset();
 }

@@ -84,6 +84,10 @@ public:
     // is meant to be called while another thread waits on the engine. Does
     // nothing when no call is running (or the connection is closed).
     void cancelOperation() noexcept;
+    // A request to stop that came as a call was ending may stop the next
+    // call instead: this one takes it, if any. For the thread that owns the
+    // connection, once nothing else runs on it.
+    void dropPendingCancel() noexcept;
 
 private:
     detail::Handle<Firebird::IAttachment> m_attachment;
