@@ -14,6 +14,7 @@
 #include "controls/OutlookBar.h"
 #include "controls/ScrollingText.h"
 #include "data/Dataset.h"
+#include "data/EngineWait.h"
 #include "recall/Expiry.h"
 
 #include <QAction>
@@ -159,6 +160,18 @@ TfrmMaster::TfrmMaster(QWidget* parent)
     m_expiryRecount->setInterval(0);
     connect(m_expiryRecount, &QTimer::timeout, this, &TfrmMaster::aggiornaScadenze);
     statusBar()->setSizeGripEnabled(false);
+    // A search the engine must walk the year for says so here, and that Esc
+    // stops it.
+    if (frmMaster == this)
+        data::EngineWait::setIndicator(
+            [bar = QPointer<QStatusBar>(statusBar())](const QString& text, int timeoutMs) {
+                if (!bar)
+                    return;
+                if (text.isEmpty())
+                    bar->clearMessage();
+                else
+                    bar->showMessage(text, timeoutMs);
+            });
 
     buildMenu();
     buildDatasets();
@@ -176,6 +189,8 @@ TfrmMaster::TfrmMaster(QWidget* parent)
 }
 
 TfrmMaster::~TfrmMaster() {
+    if (frmMaster == this)
+        data::EngineWait::setIndicator({});
     // Child windows hold transactions on Conn: they go before it does.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         delete sub;

@@ -577,6 +577,9 @@ QString Dataset::busyText(const db::Error& error) const {
 
 void Dataset::report(const db::Error& error, Operation op) {
     m_lastError = error.text();
+    // The user stopped it: the wait already said so, and nothing failed.
+    if (error.isCancelled())
+        return;
     if (m_errorHandler && m_errorHandler(error))
         return;
     if (op == Operation::Delete && m_deleteErrorHandler && m_deleteErrorHandler(error))

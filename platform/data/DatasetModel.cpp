@@ -1,4 +1,5 @@
 #include "DatasetModel.h"
+#include "EngineWait.h"
 
 #include "Values.h"
 
@@ -181,7 +182,10 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->endReached();
+    // A view laid out again while a search runs must not read: the
+    // connection is the search's until it ends.
+    return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->endReached() &&
+           !EngineWait::busy(&m_dataset->connection());
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
@@ -212,7 +216,11 @@ void DatasetModel::nearGap(int row) const {
         const_cast<DatasetModel*>(this),
         [this, fromTail] {
             m_fillPending = false;
-            if (!m_dataset || !m_dataset->hasGap() || m_dataset->state() != Dataset::State::Browse)
+            // While a search runs the rows wait: the grid asks again when
+            // it is drawn after it.
+            if (!m_dataset || !m_dataset->hasGap() ||
+                m_dataset->state() != Dataset::State::Browse ||
+                EngineWait::busy(&m_dataset->connection()))
                 return;
             if (fromTail)
                 m_dataset->fetchBackward(m_batch);

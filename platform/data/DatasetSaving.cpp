@@ -240,10 +240,14 @@ bool Dataset::postSearch() {
     if (!settleDetails(-1))
         return false;
     const QMap<QString, QString> previous = m_criteria;
+    const Bookmark before = bookmark();
     m_criteria = applied;
     if (!run(nullptr)) {
+        // A search that failed, or that the user stopped, leaves the list as
+        // it was, on the same row, with the criteria typed still there to
+        // correct.
         m_criteria = previous;
-        rerun(nullptr);
+        rerun(&before);
         return false;
     }
     m_pending.clear();

@@ -1,4 +1,5 @@
 #include "RowReader.h"
+#include "EngineWait.h"
 #include "WaitCursor.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,14 @@ RowReader::RowReader(db::Connection& connection, QObject* parent)
     : QObject(parent), m_conn(connection) {
     m_idle.setSingleShot(true);
     m_idle.setInterval(s_defaultIdleRelease);
-    connect(&m_idle, &QTimer::timeout, this, &RowReader::release);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        // Another reader of the connection is waiting on the engine: this
+        // one ends once it is free.
+        if (EngineWait::busy(&m_conn))
+            m_idle.start();
+        else
+            release();
+    });
 }
 
 RowReader::~RowReader() {
@@ -50,7 +58,9 @@ void RowReader::open(const QString& sql, const std::function<void(db::Statement&
                 st = std::make_unique<db::Statement>(*m_tr, instead);
         }
         binder(*st);
-        st->execute();
+        // A condition no index serves walks the whole list: the user may
+        // stop it.
+        EngineWait::run(m_conn, [&st](const std::atomic_bool&) { st->execute(); });
         m_cursor = std::move(st);
     } catch (const db::Error&) {
         release();
@@ -63,19 +73,27 @@ void RowReader::fetch(int count, std::vector<Record>& out, bool& ended, bool mem
     ended = false;
     if (!m_cursor)
         return;
+    // The idle release must not end the cursor while a worker reads it.
+    m_idle.stop();
     try {
-        int added = 0;
-        while (added < count) {
-            if (!m_cursor->fetch()) {
-                ended = true;
-                break;
+        // Rows that few satisfy may be far apart: the user may stop the
+        // reading between them too.
+        EngineWait::run(m_conn, [&](const std::atomic_bool& stop) {
+            int added = 0;
+            while (added < count) {
+                if (stop)
+                    throw db::Error(QList<qint64>{db::kCancelled}, EngineWait::stoppedText());
+                if (!m_cursor->fetch()) {
+                    ended = true;
+                    break;
+                }
+                Record rec{m_cursor->row(), {}, memosRead};
+                if (accept(rec)) {
+                    out.push_back(std::move(rec));
+                    ++added;
+                }
             }
-            Record rec{m_cursor->row(), {}, memosRead};
-            if (accept(rec)) {
-                out.push_back(std::move(rec));
-                ++added;
-            }
-        }
+        });
     } catch (const db::Error&) {
         release();
         throw;

@@ -70,6 +70,25 @@ void Connection::create(const ConnectParams& params) {
     tr.commit();
 }
 
+void Connection::cancelOperation() noexcept {
+    IAttachment* att = m_attachment.get();
+    if (!att)
+        return;
+    // Cancelling is allowed on every attachment until it is disabled, which
+    // nothing here does. With no call in progress the engine answers
+    // "nothing to cancel": there is then nothing to do either.
+    Status st;
+    att->cancelOperation(st.get(), fb_cancel_raise);
+}
+
+void Connection::dropPendingCancel() noexcept {
+    IAttachment* att = m_attachment.get();
+    if (!att)
+        return;
+    Status st;
+    att->ping(st.get());
+}
+
 void Connection::close() {
     m_attachment.reset();
 }

@@ -78,6 +78,17 @@ public:
 
     Firebird::IAttachment* attachment() const { return m_attachment.get(); }
 
+    // Asks the engine to stop the call running now on this connection in
+    // another thread; that call then fails with an error whose kind is
+    // Cancelled. The one exception to the rule of one thread at a time: it
+    // is meant to be called while another thread waits on the engine. Does
+    // nothing when no call is running (or the connection is closed).
+    void cancelOperation() noexcept;
+    // A request to stop that came as a call was ending may stop the next
+    // call instead: this one takes it, if any. For the thread that owns the
+    // connection, once nothing else runs on it.
+    void dropPendingCancel() noexcept;
+
 private:
     detail::Handle<Firebird::IAttachment> m_attachment;
     ConnectParams m_params;

@@ -24,6 +24,8 @@ QStringList Error::arguments(qint64 code) const {
 ErrorKind Error::kind() const {
     // The order matters: a named exception may carry other codes after its
     // own, and a key violation comes with the constraint's codes.
+    if (hasCode(kCancelled))
+        return ErrorKind::Cancelled;
     if (hasCode(kUserException))
         return ErrorKind::UserException;
     if (hasCode(kUniqueIndex) || hasCode(kUniqueKey))

@@ -31,6 +31,8 @@ constexpr qint64 kArithmetic = 335544321;    // numeric overflow or string trunc
 constexpr qint64 kCheck = 335544558;         // CHECK constraint @1 on view or table @2
 constexpr qint64 kValidation = 335544347;    // NOT NULL, or a domain's CHECK
 constexpr qint64 kValidationFor = 335544879; // validation error for @1 @2, value "@3"
+// A statement stopped at the user's request (Connection::cancelOperation).
+constexpr qint64 kCancelled = 335544794; // operation was cancelled
 // A file the engine cannot read as a database.
 constexpr qint64 kDamageCodes[] = {
     335544323, // file is not a valid database
@@ -54,6 +56,7 @@ enum class ErrorKind {
     Validation,    // a value a column or its domain refuses (a missing one too)
     Truncation,    // a value too long or too large for its column
     Damage,        // the file is not a readable database
+    Cancelled,     // stopped because the user asked: not a failure
 };
 
 // A database error with every isc_arg_gds code of the status vector, in
@@ -80,6 +83,8 @@ public:
     // Whether another transaction holds the row (or changed it meanwhile):
     // worth telling the user to try again rather than showing engine text.
     bool isLockConflict() const { return kind() == ErrorKind::Lock; }
+    // Whether the statement was stopped on request rather than failing.
+    bool isCancelled() const { return kind() == ErrorKind::Cancelled; }
     // When the server raised a named exception, its own message (the text
     // given in the exception, without the engine's surrounding lines).
     QString exceptionMessage() const;

@@ -5,7 +5,10 @@
 #include "db/Database.h"
 
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <thread>
 
 using db::Decimal;
 
@@ -368,6 +371,43 @@ private slots:
         } catch (const db::Error& e) {
             QVERIFY(!e.isLockConflict());
         }
+    }
+
+    // A statement running in one thread is stopped from another; the error
+    // says it was stopped, and the connection goes on serving statements.
+    void cancelStopsTheRunningStatement() {
+        std::atomic_bool ended{false};
+        std::optional<db::Error> failure;
+        std::thread worker([&] {
+            try {
+                db::Transaction tr(m_conn, db::TransactionOptions{false, true});
+                db::queryAll(tr, "SELECT COUNT(*) FROM COUNT_TO(200000000)");
+            } catch (const db::Error& e) {
+                failure.emplace(e);
+            }
+            ended = true;
+        });
+        // Asked before the statement runs, the engine has nothing to stop:
+        // asked again until it has ended.
+        while (!ended) {
+            m_conn.cancelOperation();
+            QThread::msleep(20);
+        }
+        worker.join();
+        QVERIFY2(failure, "the statement ran to its end");
+        QVERIFY(failure->isCancelled());
+        QVERIFY(!failure->isLockConflict());
+        db::Transaction tr(m_conn);
+        QCOMPARE(
+            db::queryAll(tr, "SELECT COUNT(*) FROM COUNT_TO(10)").value(0).value(0).toLongLong(),
+            10LL);
+        tr.commit();
+        // With nothing running, a request to stop changes nothing.
+        m_conn.cancelOperation();
+        db::Transaction next(m_conn);
+        QCOMPARE(
+            db::queryAll(next, "SELECT COUNT(*) FROM COUNT_TO(3)").value(0).value(0).toLongLong(),
+            3LL);
     }
 
     void closedConnectionIsAnError() {
