@@ -212,23 +212,34 @@ private slots:
     void everyOrderIsContinuedWithoutGapOrRepeat_data() {
         QTest::addColumn<int>("item");
         QTest::addColumn<QString>("orderBy");
-        QTest::newRow("key") << 1 << "ID";
-        QTest::newRow("key descending") << -1 << "ID DESC";
-        QTest::newRow("text with repeats and nulls") << 2 << "NAME, ID";
-        QTest::newRow("text descending") << -2 << "NAME DESC, ID";
-        QTest::newRow("date with nulls") << 3 << "D, ID";
-        QTest::newRow("date descending") << -3 << "D DESC, ID";
+        QTest::addColumn<bool>("withNulls");
+        QTest::newRow("key") << 1 << "ID" << true;
+        QTest::newRow("key descending") << -1 << "ID DESC" << true;
+        QTest::newRow("text with repeats and nulls") << 2 << "NAME, ID" << true;
+        QTest::newRow("text descending") << -2 << "NAME DESC, ID" << true;
+        QTest::newRow("date with nulls") << 3 << "D, ID" << true;
+        QTest::newRow("date descending") << -3 << "D DESC, ID" << true;
+        // A column that may hold NULLs but holds none is read in bounded
+        // windows: the rows must be the same.
+        QTest::newRow("text without nulls") << 2 << "NAME, ID" << false;
+        QTest::newRow("text without nulls, descending") << -2 << "NAME DESC, ID" << false;
+        QTest::newRow("date without nulls") << 3 << "D, ID" << false;
+        QTest::newRow("date without nulls, descending") << -3 << "D DESC, ID" << false;
     }
 
     void everyOrderIsContinuedWithoutGapOrRepeat() {
         QFETCH(int, item);
         QFETCH(QString, orderBy);
+        QFETCH(bool, withNulls);
         // Names and dates repeated, some missing: only the key breaks ties.
-        exec(m_conn, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
-                     "INSERT INTO ART (ID, NAME, D) VALUES (:I, "
-                     "IIF(MOD(:I, 7) = 0, NULL, 'N' || MOD(:I * 13, 11)), "
-                     "IIF(MOD(:I, 5) = 0, NULL, DATEADD(MOD(:I, 9) DAY TO DATE '2026-01-01'))); "
-                     "I = I + 1; END END");
+        exec(m_conn, QStringLiteral(
+                         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+                         "INSERT INTO ART (ID, NAME, D) VALUES (:I, "
+                         "IIF(MOD(:I, %1) = 0, NULL, 'N' || MOD(:I * 13, 11)), "
+                         "IIF(MOD(:I, %2) = 0, NULL, DATEADD(MOD(:I, 9) DAY TO DATE "
+                         "'2026-01-01'))); I = I + 1; END END")
+                         .arg(withNulls ? 7 : 1000)
+                         .arg(withNulls ? 5 : 1000));
         const QList<qint64> expected = serverOrder(orderBy);
         // Forwards, the reading ended after every few rows.
         auto ds = articles(m_conn, item);
