@@ -172,18 +172,6 @@ void Dataset::resolveOrder() {
     m_keyset = true;
 }
 
-QString Dataset::printSql() const {
-    return composeSelect(baseSpec(true)).sql;
-}
-
-SqlText Dataset::printStatement() const {
-    return composeSelect(baseSpec(true, false));
-}
-
-QString Dataset::runningSql() const {
-    return composeSelect(baseSpec(false)).sql;
-}
-
 void Dataset::bindRun(db::Statement& st, const Bindings& bindings) const {
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         if (st.hasParam(it.key()))
@@ -281,21 +269,6 @@ bool Dataset::openReader(ReadMode mode, bool quiet, const Seek* seek, bool learn
         }
         return false;
     }
-}
-
-void Dataset::adoptColumns(const std::vector<db::Column>& cols) {
-    bool same = !m_columns.empty() && cols.size() == m_columns.size();
-    for (size_t i = 0; same && i < cols.size(); ++i)
-        same = cols[i].name == m_columns[i].name && cols[i].fbType == m_columns[i].fbType;
-    if (!same) {
-        m_columns = cols;
-        m_columnIndex.clear();
-        for (int i = int(cols.size()) - 1; i >= 0; --i)
-            m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
-    }
-    findWritable();
-    m_sqlChanged = false;
-    planMemos();
 }
 
 // Memos are read when a row's memo is shown or saved, not with every row of

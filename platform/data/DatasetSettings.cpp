@@ -1,4 +1,4 @@
-// The dataset's settings and what they say of its columns.
+// The dataset's settings, what they say of its columns, and the texts of its statements.
 
 #include "Dataset.h"
 #include "DatasetNames.h"
@@ -265,6 +265,35 @@ void Dataset::findWritable() {
             taken.insert(c.field);
         }
     }
+}
+
+// ------------------------------------------------------- columns and texts
+
+void Dataset::adoptColumns(const std::vector<db::Column>& cols) {
+    bool same = !m_columns.empty() && cols.size() == m_columns.size();
+    for (size_t i = 0; same && i < cols.size(); ++i)
+        same = cols[i].name == m_columns[i].name && cols[i].fbType == m_columns[i].fbType;
+    if (!same) {
+        m_columns = cols;
+        m_columnIndex.clear();
+        for (int i = int(cols.size()) - 1; i >= 0; --i)
+            m_columnIndex.insert(cols[size_t(i)].name.toUpper(), i);
+    }
+    findWritable();
+    m_sqlChanged = false;
+    planMemos();
+}
+
+QString Dataset::printSql() const {
+    return composeSelect(baseSpec(true)).sql;
+}
+
+SqlText Dataset::printStatement() const {
+    return composeSelect(baseSpec(true, false));
+}
+
+QString Dataset::runningSql() const {
+    return composeSelect(baseSpec(false)).sql;
 }
 
 } // namespace data
