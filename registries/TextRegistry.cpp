@@ -104,13 +104,8 @@ void TextRegistryWindow::IB_Query1BeforePost() {
         // The digits right but the last: say which it should be.
         static const QRegularExpression digits(QStringLiteral("^(\\d{7}|\\d{11,13})\\d$"));
         if (digits.match(gtin).hasMatch())
-            for (QChar last = u'0'; last <= u'9'; last = QChar(last.unicode() + 1))
-                if (data::gs1::isValidGtin(gtin.left(gtin.size() - 1) + last)) {
-                    text += QStringLiteral(" Con queste cifre la cifra di controllo dovrebbe "
-                                           "essere %1.")
-                                .arg(last);
-                    break;
-                }
+            text += QStringLiteral(" Con queste cifre la cifra di controllo dovrebbe essere %1.")
+                        .arg(data::gs1::gtinCheckDigit(gtin.chopped(1)));
         refuse(text);
         return;
     }
@@ -119,19 +114,19 @@ void TextRegistryWindow::IB_Query1BeforePost() {
     const QVariant code = IB_Query1->value(QStringLiteral("CODICE"));
     try {
         db::Transaction tr(work()->Conn, {.readOnly = true});
-        db::Statement q(tr, QStringLiteral("SELECT CODICE, DESCRIZIONE, GTIN FROM DESCRIZIONI "
-                                           "WHERE GTIN IS NOT NULL"));
+        // Stored GTINs are checked digits without blanks: their 14-digit
+        // form is the zeros in front.
+        db::Statement q(tr, QStringLiteral("SELECT FIRST 1 DESCRIZIONE FROM DESCRIZIONI "
+                                           "WHERE LPAD(GTIN, 14, '0') = :G "
+                                           "AND CODICE IS DISTINCT FROM :C"));
+        q.bind(QStringLiteral("G"), own);
+        q.bind(QStringLiteral("C"), code);
         q.execute();
-        QString other;
-        while (q.fetch() && other.isNull()) {
-            const QString theirs = q.value(QStringLiteral("GTIN")).toString().trimmed();
-            if ((code.isNull() || q.value(QStringLiteral("CODICE")) != code) &&
-                data::gs1::isValidGtin(theirs) && data::gs1::gtin14(theirs) == own)
-                other = q.value(QStringLiteral("DESCRIZIONE")).toString();
-        }
+        const bool taken = q.fetch();
+        const QString other = taken ? q.value(0).toString() : QString();
         q.closeCursor();
         tr.commit();
-        if (!other.isNull())
+        if (taken)
             refuse(QStringLiteral("Il GTIN \"%1\" è già della descrizione \"%2\": due "
                                   "descrizioni non possono avere lo stesso GTIN.")
                        .arg(gtin, other));

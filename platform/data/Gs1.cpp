@@ -144,19 +144,22 @@ std::optional<QList<Element>> parsePlain(const QString& data) {
 
 } // namespace
 
+QChar gtinCheckDigit(const QString& digits) {
+    const int n = int(digits.size());
+    int sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += (digits[i].unicode() - '0') * ((n - i) % 2 ? 3 : 1);
+    return QChar(u'0' + (10 - sum % 10) % 10);
+}
+
 bool isValidGtin(const QString& gtin) {
     const int n = int(gtin.size());
     if (n != 8 && n != 12 && n != 13 && n != 14)
         return false;
-    int sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const QChar c = gtin[i];
+    for (QChar c : gtin)
         if (c < u'0' || c > u'9')
             return false;
-        if (i < n - 1)
-            sum += (c.unicode() - '0') * ((n - 1 - i) % 2 ? 3 : 1);
-    }
-    return (10 - sum % 10) % 10 == gtin[n - 1].unicode() - '0';
+    return gtinCheckDigit(gtin.left(n - 1)) == gtin[n - 1];
 }
 
 QString gtin14(const QString& gtin) {

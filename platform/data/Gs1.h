@@ -32,6 +32,8 @@ struct Element {
 // True for 8, 12, 13 or 14 digits whose last is the GS1 modulo-10 check
 // digit of the others.
 bool isValidGtin(const QString& gtin);
+// The GS1 modulo-10 check digit of `digits` (decimal digits only).
+QChar gtinCheckDigit(const QString& digits);
 // The GTIN as the 14 digits AI 01 carries (zeros in front).
 QString gtin14(const QString& gtin);
 
