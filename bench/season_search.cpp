@@ -27,6 +27,7 @@
 #include "controls/CardList.h"
 #include "controls/MessageBox.h"
 #include "data/Dataset.h"
+#include "data/Dates.h"
 #include "lookups/Zoom.h"
 #include "lots/Lots.h"
 #include "lots/Partite.h"
@@ -220,14 +221,13 @@ bool typeInto(data::Dataset* ds, const QString& column, const QString& text) {
     return found;
 }
 
-// What a seek needs: the matching row and a grid's page on either side.
+// What a seek needs: the matching row and the page the grid shows from it,
+// read in the list's order through its index.
 qint64 seekFloor(const QString& column, const QVariant& value, const QString& tieBreak) {
-    const QString base = QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
-                                        "ANNO = :Y AND %2 %3 :V ORDER BY %2 %4, %5 %4")
-                             .arg(kGridPage);
-    return plainRows(base.arg(column, QStringLiteral(">="), QStringLiteral("ASC"), tieBreak),
-                     yearParams({{QStringLiteral("V"), value}})) +
-           plainRows(base.arg(column, QStringLiteral("<"), QStringLiteral("DESC"), tieBreak),
+    return plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
+                                    "ANNO = :Y AND %2 >= :V ORDER BY C_AZIENDA, ANNO, %2, %3")
+                         .arg(kGridPage)
+                         .arg(column, tieBreak),
                      yearParams({{QStringLiteral("V"), value}}));
 }
 
@@ -345,9 +345,23 @@ void BM_SearchDate(benchmark::State& state) {
         [&] { closeWindow(w); });
 }
 
+// Each prefix typed, one seek each: to the first date of the year the text
+// begins (the season has lots on every day, so the first such date has
+// rows).
 void BM_SearchDateFloor(benchmark::State& state) {
-    runFloor(state, [] {
-        return seekFloor(QStringLiteral("DATA"), QDate(2026, 6, 15), QStringLiteral("CODICE"));
+    program();
+    db::Transaction tr(program().master->Conn, {.readOnly = true});
+    const auto first = db::queryAll(
+        tr, QStringLiteral("SELECT MIN(DATA) FROM PARTITE WHERE C_AZIENDA = :A AND ANNO = :Y"),
+        yearParams());
+    tr.commit();
+    const QDate start = first.isEmpty() ? QDate() : first[0].value(0).toDate();
+    runFloor(state, [start] {
+        qint64 rows = 0;
+        for (qsizetype n = 1; n <= kDate.size(); ++n)
+            if (const auto date = data::dateWithPrefix(kDate.left(n), start, false))
+                rows += seekFloor(QStringLiteral("DATA"), *date, QStringLiteral("CODICE"));
+        return rows;
     });
 }
 
@@ -372,11 +386,12 @@ void BM_CriterionLotto(benchmark::State& state) {
         });
 }
 
+// The rows whose code starts so, through the lot code's index: they are few,
+// so putting them in date order costs nothing.
 void BM_CriterionLottoFloor(benchmark::State& state) {
     runFloor(state, [] {
         return plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
-                                        "ANNO = :Y AND LOTTO STARTING WITH :V ORDER BY DATA, "
-                                        "CODICE")
+                                        "ANNO = :Y AND LOTTO STARTING WITH :V")
                              .arg(kGridPage),
                          yearParams({{QStringLiteral("V"), kLotCode}}));
     });
@@ -478,7 +493,8 @@ void BM_ExpiryCount(benchmark::State& state) {
 void BM_ExpiryCountFloor(benchmark::State& state) {
     runFloor(state, [] {
         return plainRows(QStringLiteral("SELECT CODICE FROM PARTITE WHERE C_AZIENDA = :A AND "
-                                        "ANNO = :Y AND SCADENZA BETWEEN :D AND :L"),
+                                        "ANNO = :Y AND SCADENZA BETWEEN :D AND :L "
+                                        "PLAN (PARTITE INDEX (IX_PARTITE_SCADENZA))"),
                          yearParams({{QStringLiteral("D"), QDate(1, 1, 1)},
                                      {QStringLiteral("L"), kToday.addDays(30)}}));
     });
@@ -561,7 +577,9 @@ void BM_PrintListFloor(benchmark::State& state) {
 
 STEP(BM_SearchList);
 BENCHMARK(BM_SearchPicker)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-STEP(BM_OrderLotto);
+// The floor after the step: it reads as many rows as the list did.
+BENCHMARK(BM_OrderLotto)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderLottoFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 STEP(BM_SearchDate);
 STEP(BM_CriterionLotto);
 STEP(BM_NavigatorChoose);

@@ -379,6 +379,7 @@ private:
         QStringList conditions;
         Bindings bindings;
         QVariantList from;
+        QVariant floor; // the leading term's least value
     };
     // `learn`: the columns are not known yet; they are taken from the
     // prepared statement, which is composed again with them before it runs.
@@ -416,6 +417,10 @@ private:
     int findRow(const QList<int>& columns, const QVariantList& values);
     int seekWhere(const QList<int>& columns, const QVariantList& values);
     int seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted);
+    bool firstOrderValues(SelectSpec spec, QVariantList& from);
+    int seekFrom(const QVariantList& from, const std::function<bool(const Record&)>& wanted);
+    int seekDatePrefix(int column, const OrderTerm& ordering, const QString& text,
+                       const std::function<bool(const Record&)>& wanted);
     bool prefixConditions(int column, const QString& expr, const QString& text,
                           SelectSpec& spec) const;
     int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "DatasetNames.h"
 
+#include "Dates.h"
 #include "Format.h"
 #include "Values.h"
 
@@ -150,9 +151,18 @@ int Dataset::seekWhere(const QList<int>& columns, const QVariantList& values) {
 // before it become the gap): the rows in between are never read. Gives the
 // row, or -1 when none matches.
 int Dataset::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted) {
+    QVariantList from;
+    if (!firstOrderValues(std::move(spec), from))
+        return -1;
+    return seekFrom(from, wanted);
+}
+
+// The order values of the first row of the list that also meets the
+// conditions added to `spec`; false when none does or the server failed.
+bool Dataset::firstOrderValues(SelectSpec spec, QVariantList& from) {
     spec.parts.rows = QStringLiteral("ROWS 1");
     const SqlText first = composeSelect(spec);
-    QVariantList from;
+    from.clear();
     try {
         db::Transaction tr(m_conn, db::TransactionOptions{false, true});
         db::Statement st(tr, first.sql);
@@ -164,13 +174,16 @@ int Dataset::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>
                 from.append(st.value(c));
         st.closeCursor();
         tr.commit();
-        if (!found)
-            return -1;
+        return found;
     } catch (const db::Error& e) {
         report(e, Operation::Other);
-        return -1;
+        return false;
     }
-    // Held already (in the tail)?
+}
+
+// Reads the list on from the row with these order values (the rows before
+// it become the gap), unless it is held already.
+int Dataset::seekFrom(const QVariantList& from, const std::function<bool(const Record&)>& wanted) {
     const QList<int> orderCols = m_orderColumns;
     for (int r = m_rows.headSize(); r < fetchedCount(); ++r)
         if (matchesAt(r, orderCols, from))
@@ -178,6 +191,37 @@ int Dataset::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>
     Seek seek;
     seek.from = from;
     return seekTail(seek, pageSize(), wanted);
+}
+
+// A date typed in part ("15/0") begins the text of dates the server cannot
+// find through the index by that text. They are found by their value
+// instead: the first date that could match, the first row from that date on
+// (one index seek), and if that row's date does not match after all, the
+// next date that could, from the row's on. A day or two of the year is
+// usually the answer, and rows in between are never read.
+int Dataset::seekDatePrefix(int column, const OrderTerm& ordering, const QString& text,
+                            const std::function<bool(const Record&)>& wanted) {
+    const bool backwards = ordering.descending;
+    const QString cmp =
+        backwards ? QStringLiteral(" <= :SEEK_DATE") : QStringLiteral(" >= :SEEK_DATE");
+    std::optional<QDate> candidate =
+        dateWithPrefix(text, backwards ? QDate(9999, 12, 31) : QDate(1, 1, 1), backwards);
+    const int dateAt = int(m_orderColumns.indexOf(column));
+    while (candidate && dateAt >= 0) {
+        SelectSpec probe = baseSpec(false);
+        probe.conditions.append(ordering.expression + cmp);
+        probe.bindings.append({QStringLiteral("SEEK_DATE"), *candidate});
+        QVariantList from;
+        if (!firstOrderValues(probe, from))
+            return -1;
+        const QDate reached = from.value(dateAt).toDate();
+        if (!reached.isValid())
+            return -1;
+        if (formatDate(reached).startsWith(text))
+            return seekFrom(from, wanted);
+        candidate = dateWithPrefix(text, reached.addDays(backwards ? -1 : 1), backwards);
+    }
+    return -1;
 }
 
 namespace {
@@ -284,11 +328,12 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
             return formatValue(rec.at(idx)).toUpper().startsWith(prefix);
         };
         int row = -1;
-        if (col.type == db::ColumnType::Text && !ordering->descending) {
+        if (col.type == db::ColumnType::Date) {
+            row = seekDatePrefix(idx, *ordering, text, wanted);
+        } else if (col.type == db::ColumnType::Text && !ordering->descending) {
             // The first text from the prefix on: read from there at once.
             Seek seek;
-            seek.conditions.append(ordering->expression + QStringLiteral(" >= :SEEK_PREFIX"));
-            seek.bindings.append({QStringLiteral("SEEK_PREFIX"), text});
+            seek.floor = text;
             row = seekTail(seek, kScanBatch, wanted);
         } else {
             row = seekFirst(spec, wanted);

@@ -61,6 +61,7 @@ SelectSpec Dataset::baseSpec(bool forPrint, bool literalCriteria) const {
                                             QStringLiteral("SRCH_%1").arg(n),
                                             literalCriteria ? nullptr : &spec.bindings));
     }
+    spec.firstRows = spec.conditions.size() == m_masterLinks.size();
     spec.order = m_order;
     spec.withOrder = !forPrint;
     spec.forUpdate = forPrint;
@@ -231,6 +232,7 @@ bool Dataset::openReader(ReadMode mode, bool quiet, const Seek* seek, bool learn
                 if (seek) {
                     spec.keyset.after = m_headLast;
                     spec.keyset.from = seek->from;
+                    spec.keyset.floor = seek->floor;
                     spec.conditions << seek->conditions;
                     spec.bindings << seek->bindings;
                 } else {

@@ -23,6 +23,42 @@ QString formatDate(const QDate& date) {
         .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
+std::optional<QDate> dateWithPrefix(const QString& prefix, const QDate& from, bool backwards) {
+    // The shown text is dd/mm/yyyy: the prefix holds a part of each field.
+    if (prefix.size() > 10 || !from.isValid())
+        return std::nullopt;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        const bool slash = i == 2 || i == 5;
+        if (slash ? prefix[i] != QLatin1Char('/') : !prefix[i].isDigit())
+            return std::nullopt;
+    }
+    const QString dayPart = prefix.left(2), monthPart = prefix.mid(3, 2), yearPart = prefix.mid(6);
+    // A day or month no date has would send the search through every year.
+    if (dayPart > QLatin1String("31") || dayPart == QLatin1String("00") ||
+        monthPart > QLatin1String("12") || monthPart == QLatin1String("00"))
+        return std::nullopt;
+    const auto fits = [](int value, int width, const QString& part) {
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')).startsWith(part);
+    };
+    const int step = backwards ? -1 : 1;
+    for (int y = from.year(); y >= 1 && y <= 9999; y += step) {
+        if (!fits(y, 4, yearPart))
+            continue;
+        const bool fromYear = y == from.year();
+        for (int m = fromYear ? from.month() : (backwards ? 12 : 1); m >= 1 && m <= 12; m += step) {
+            if (!fits(m, 2, monthPart))
+                continue;
+            const int last = QDate(y, m, 1).daysInMonth();
+            const bool fromMonth = fromYear && m == from.month();
+            for (int d = fromMonth ? from.day() : (backwards ? last : 1); d >= 1 && d <= last;
+                 d += step)
+                if (fits(d, 2, dayPart))
+                    return QDate(y, m, d);
+        }
+    }
+    return std::nullopt;
+}
+
 QString formatTime(const QTime& time) {
     if (!time.isValid())
         return QString();

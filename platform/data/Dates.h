@@ -48,6 +48,11 @@ std::optional<QDate> parseDate(const QString& text, const QDate& today);
 // The four-digit year a two-digit one stands for, in the year `current`.
 int fullYear(int twoDigits, int current);
 
+// The first date from `from` on (`backwards`: the last up to it) whose text
+// as shown begins with `prefix` ("15/0" begins 15/01, 15/02…); none when no
+// date in the engine's range (years 1 to 9999) does.
+std::optional<QDate> dateWithPrefix(const QString& prefix, const QDate& from, bool backwards);
+
 // The rule above as one Italian sentence, for messages about a refused date.
 QString dateRule();
 

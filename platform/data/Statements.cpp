@@ -32,8 +32,28 @@ QString equal(const OrderTerm& t, const QVariant& v, Bindings& b) {
     return QStringLiteral("%1 = %2").arg(t.expression, param(b, QStringLiteral("KS_"), v));
 }
 
+// Whether `a` starts a forward reading later than `b`.
+bool laterStart(const QVariant& a, const QVariant& b, bool descending) {
+    int c = 0;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+    } else {
+        const QPartialOrdering o = QVariant::compare(a, b);
+        c = o == QPartialOrdering::Greater ? 1 : o == QPartialOrdering::Less ? -1 : 0;
+    }
+    return descending ? c < 0 : c > 0;
+}
+
+// Whether `values` give the leading term a plain range (see below).
+bool leadRange(const QList<OrderTerm>& terms, const QVariantList& values, bool after) {
+    return !values.isEmpty() && values.size() == terms.size() && values.first().isValid() &&
+           (after != terms.first().descending || terms.first().notNull);
+}
+
+// `plainLead` false leaves out the leading term's plain range: the caller
+// writes one for several bounds.
 QString bound(const QList<OrderTerm>& terms, const QVariantList& values, bool after, Bindings& b,
-              bool inclusive = false) {
+              bool inclusive = false, bool plainLead = true) {
     if (values.isEmpty() || values.size() != terms.size())
         return QString();
     QStringList alternatives;
@@ -57,7 +77,7 @@ QString bound(const QList<OrderTerm>& terms, const QVariantList& values, bool af
     // A plain range on the leading term lets the index that orders the list
     // start (or stop) right at the bound instead of filtering from the top.
     const OrderTerm& lead = terms.first();
-    if (values.first().isValid() && (after != lead.descending || lead.notNull))
+    if (plainLead && leadRange(terms, values, after))
         cond = QStringLiteral("%1 %2 %3 AND %4")
                    .arg(lead.expression,
                         after != lead.descending ? QStringLiteral(">=") : QStringLiteral("<="),
@@ -150,18 +170,56 @@ QString keysetCondition(const QList<OrderTerm>& order, const Keyset& keyset, Bin
     for (const OrderTerm& t : order)
         if (!t.fixed)
             terms.append(t);
+    if (terms.isEmpty())
+        return QString();
+    // Rows sought after the head have two or three values that start the
+    // leading term. Of several ranges on one column the engine (Firebird 3)
+    // starts the index at the one written last, whatever the values: the
+    // head's last lot code could start a seek for "00002" and read the
+    // whole head of the year again. So one start, the greatest, is chosen
+    // here and written last; the others stay as conditions.
+    const OrderTerm& lead = terms.first();
+    QVariantList starts;
+    if (leadRange(terms, keyset.after, true))
+        starts.append(keyset.after.first());
+    if (leadRange(terms, keyset.from, true))
+        starts.append(keyset.from.first());
+    if (keyset.floor.isValid())
+        starts.append(keyset.floor);
+    const bool oneStart = starts.size() > 1 || keyset.floor.isValid();
     QStringList conds;
-    const QString after = bound(terms, keyset.after, true, bindings);
+    const QString after = bound(terms, keyset.after, true, bindings, false, !oneStart);
     if (!after.isEmpty())
         conds.append(after);
     const QString before = bound(terms, keyset.before, false, bindings);
     if (!before.isEmpty())
         conds.append(before);
-    const QString from = bound(terms, keyset.from, true, bindings, true);
+    const QString from = bound(terms, keyset.from, true, bindings, true, !oneStart);
     if (!from.isEmpty())
         conds.append(from);
+    if (oneStart) {
+        // Chosen here: the engine cannot type two parameters compared with
+        // each other. Every start is a true bound, so a text compared here
+        // otherwise than under the column's collation costs rows read,
+        // never rows lost: the text sought stays a condition of its own.
+        QVariant start = starts.first();
+        for (const QVariant& v : starts)
+            if (laterStart(v, start, lead.descending))
+                start = v;
+        const QString op = lead.descending ? QStringLiteral("<=") : QStringLiteral(">=");
+        if (keyset.floor.isValid() && start != keyset.floor)
+            conds.append(QStringLiteral("%1 %2 %3")
+                             .arg(lead.expression, op,
+                                  param(bindings, QStringLiteral("KS_"), keyset.floor)));
+        conds.append(QStringLiteral("%1 %2 %3")
+                         .arg(lead.expression, op, param(bindings, QStringLiteral("KS_"), start)));
+    }
     return conds.join(QLatin1String("\nAND "));
 }
+
+namespace {
+constexpr int kAllRows = 2147483647;
+} // namespace
 
 SqlText composeSelect(const SelectSpec& spec) {
     SqlText out;
@@ -188,6 +246,13 @@ SqlText composeSelect(const SelectSpec& spec) {
     }
     if (!spec.parts.rows.isEmpty())
         lines.append(spec.parts.rows);
+    else if (spec.withOrder && spec.firstRows && !spec.order.isEmpty())
+        // Told nothing, the engine may sort the whole year rather than walk
+        // the index of the order, or build a bitmap of the year from the
+        // company-and-year index whose statistics were taken on an empty
+        // table (the lot code, on a million lots: 6 s against a
+        // millisecond). A limit makes it walk the order's index.
+        lines.append(QStringLiteral("ROWS %1").arg(kAllRows));
     if (spec.forUpdate && !spec.parts.forUpdate.isEmpty())
         lines.append(spec.parts.forUpdate);
     out.sql = lines.join(QLatin1Char('\n'));

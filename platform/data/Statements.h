@@ -39,6 +39,7 @@ struct Keyset {
     QVariantList after;
     QVariantList before;
     QVariantList from; // the rows at or after these values (a row sought)
+    QVariant floor;    // the leading term at or after this value (a text sought)
 };
 
 struct SelectSpec {
@@ -51,6 +52,10 @@ struct SelectSpec {
     Keyset keyset;
     bool withOrder = true;  // false for a count or a print statement
     bool forUpdate = false; // keep the statement's FOR UPDATE (printing only)
+    // Read a page at a time, the engine told that the first rows are what
+    // counts. Not with a user's criterion: a selective one is better served
+    // by its own index and a sort of the few rows it leaves.
+    bool firstRows = true;
 };
 
 // The columns of the main table that the statement's own condition holds to

@@ -3,6 +3,7 @@
 // converted for columns.
 
 #include "data/Criteria.h"
+#include "data/Dates.h"
 #include "data/SelectParts.h"
 #include "data/Values.h"
 
@@ -347,6 +348,46 @@ private slots:
         QFETCH(QVariant, a);
         QFETCH(QVariant, b);
         QTEST(data::sameValue(a, b), "same");
+    }
+
+    // A date search typed a key at a time: the first date at or after a
+    // point (before it, in a list read backwards) whose text begins so.
+    void dateWithPrefix_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QDate>("expected"); // invalid: none
+        const QDate jan2(2026, 1, 2);
+        QTest::newRow("day digit") << "1" << jan2 << false << QDate(2026, 1, 10);
+        QTest::newRow("day and month") << "15/06" << jan2 << false << QDate(2026, 6, 15);
+        QTest::newRow("month begun")
+            << "15/1" << QDate(2026, 6, 16) << false << QDate(2026, 10, 15);
+        QTest::newRow("into next year")
+            << "15/0" << QDate(2026, 10, 1) << false << QDate(2027, 1, 15);
+        QTest::newRow("from itself")
+            << "15/06/2026" << QDate(2026, 6, 15) << false << QDate(2026, 6, 15);
+        QTest::newRow("whole date passed")
+            << "15/06/2026" << QDate(2026, 6, 16) << false << QDate();
+        QTest::newRow("year begun") << "01/01/20" << jan2 << false << QDate(2027, 1, 1);
+        QTest::newRow("year never reached") << "01/01/19" << jan2 << false << QDate();
+        QTest::newRow("leap day") << "29/02" << jan2 << false << QDate(2028, 2, 29);
+        QTest::newRow("backwards") << "15/0" << QDate(2026, 6, 14) << true << QDate(2026, 5, 15);
+        QTest::newRow("backwards over a year")
+            << "3" << QDate(2026, 1, 2) << true << QDate(2025, 12, 31);
+        QTest::newRow("no such day") << "32" << jan2 << false << QDate();
+        QTest::newRow("no such month") << "01/13" << jan2 << false << QDate();
+        QTest::newRow("day of one digit") << "4" << jan2 << false << QDate();
+        QTest::newRow("day never in the month") << "31/04" << jan2 << false << QDate();
+        QTest::newRow("not a date") << "1a" << jan2 << false << QDate();
+        QTest::newRow("other separator") << "15-06" << jan2 << false << QDate();
+    }
+    void dateWithPrefix() {
+        QFETCH(QString, prefix);
+        QFETCH(QDate, from);
+        QFETCH(bool, backwards);
+        QFETCH(QDate, expected);
+        const std::optional<QDate> got = data::dateWithPrefix(prefix, from, backwards);
+        QCOMPARE(got.value_or(QDate()), expected);
     }
 
     void formatValueUsesTheDecimalComma() {

@@ -8,6 +8,8 @@
 using namespace data;
 
 Q_DECLARE_METATYPE(data::Bindings)
+Q_DECLARE_METATYPE(data::Keyset)
+Q_DECLARE_METATYPE(QList<data::OrderTerm>)
 
 namespace {
 
@@ -34,12 +36,18 @@ private slots:
         const SqlText t = composeSelect(spec);
         QCOMPARE(t.sql, QString("SELECT *\nFROM PARTITE\nWHERE (OPERAZIONE <> '05')\n"
                                 "AND PARTITE.C_AZIENDA = :MLNK_C_AZIENDA_0\n"
-                                "ORDER BY PARTITE.C_AZIENDA, PARTITE.DATA, PARTITE.CODICE"));
+                                "ORDER BY PARTITE.C_AZIENDA, PARTITE.DATA, PARTITE.CODICE\n"
+                                "ROWS 2147483647"));
         QCOMPARE(t.bindings.size(), 1);
         // Read backwards, every term turns, the fixed one too.
         spec.reversed = true;
         QVERIFY(composeSelect(spec).sql.endsWith(
-            "ORDER BY PARTITE.C_AZIENDA DESC, PARTITE.DATA DESC, PARTITE.CODICE DESC"));
+            "ORDER BY PARTITE.C_AZIENDA DESC, PARTITE.DATA DESC, PARTITE.CODICE DESC\n"
+            "ROWS 2147483647"));
+        // Under a user's criterion the engine chooses between the order's
+        // index and the criterion's.
+        spec.firstRows = false;
+        QVERIFY(composeSelect(spec).sql.endsWith("PARTITE.CODICE DESC"));
         // The print statement keeps FOR UPDATE and has no order.
         spec.withOrder = false;
         spec.forUpdate = true;
@@ -92,7 +100,7 @@ private slots:
         QList<OrderTerm> order = kByDate;
         order[1].descending = descending;
         Bindings b;
-        QCOMPARE(keysetCondition(order, {after, before, {}}, b), condition);
+        QCOMPARE(keysetCondition(order, {after, before, {}, {}}, b), condition);
         QVariantList bound;
         for (const auto& p : b)
             bound.append(p.second);
@@ -101,15 +109,60 @@ private slots:
 
     void aWindowBetweenHeadAndTailHasBothBounds() {
         Bindings b;
-        const QString c = keysetCondition({{"T.ID", false, false, true}}, {{10}, {20}, {}}, b);
+        const QString c = keysetCondition({{"T.ID", false, false, true}}, {{10}, {20}, {}, {}}, b);
         QCOMPARE(c, QString("T.ID >= :KS_1 AND T.ID > :KS_0\nAND T.ID <= :KS_3 AND T.ID < :KS_2"));
         QCOMPARE(b.size(), 4);
     }
 
     void aRowSoughtIsIncluded() {
         Bindings b;
-        const QString c = keysetCondition({{"T.ID", false, false, true}}, {{}, {}, {10}}, b);
+        const QString c = keysetCondition({{"T.ID", false, false, true}}, {{}, {}, {10}, {}}, b);
         QCOMPARE(c, QString("T.ID >= :KS_2 AND (T.ID > :KS_0\n  OR T.ID = :KS_1)"));
+    }
+
+    // A row sought after the head: the engine starts its index at the range
+    // written last, so the last one must be the greatest start, whichever
+    // of the head's last row, the row sought or the text typed it is.
+    void theGreatestStartComesLast_data() {
+        QTest::addColumn<QList<OrderTerm>>("order");
+        QTest::addColumn<Keyset>("keyset");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QVariant>("start");
+        const QList<OrderTerm> byCode{{"T.ID", false, false, true}};
+        const QList<OrderTerm> byLot{{"P.LOTTO", false, false}, {"P.CODICE", false, false, true}};
+        QTest::newRow("row sought beyond the head")
+            << byCode << Keyset{{10}, {}, {900000}, {}} << "T.ID" << QVariant(900000);
+        QTest::newRow("row sought within the head")
+            << byCode << Keyset{{900000}, {}, {10}, {}} << "T.ID" << QVariant(900000);
+        QTest::newRow("text typed beyond the head")
+            << byLot << Keyset{{"0000000356", 356}, {}, {}, "00002"} << "P.LOTTO"
+            << QVariant("00002");
+        QTest::newRow("text typed within the head")
+            << byLot << Keyset{{"0000000356", 356}, {}, {}, "0"} << "P.LOTTO"
+            << QVariant("0000000356");
+        QTest::newRow("text typed, no head")
+            << byLot << Keyset{{}, {}, {}, "0002"} << "P.LOTTO" << QVariant("0002");
+    }
+    void theGreatestStartComesLast() {
+        QFETCH(QList<OrderTerm>, order);
+        QFETCH(Keyset, keyset);
+        QFETCH(QString, lead);
+        QFETCH(QVariant, start);
+        Bindings b;
+        const QStringList conds = keysetCondition(order, keyset, b).split("\nAND ");
+        const QString last = conds.last();
+        QVERIFY2(last.startsWith(lead + " >= :KS_"), qPrintable(last));
+        const QString name = last.section(':', 1);
+        const auto it =
+            std::find_if(b.cbegin(), b.cend(), [&](const auto& p) { return p.first == name; });
+        QVERIFY(it != b.cend());
+        QCOMPARE(it->second, start);
+        // No other plain range on the leading term comes after it, and the
+        // text typed is still a condition when the head's row starts.
+        if (keyset.floor.isValid() && start != keyset.floor) {
+            QCOMPARE(conds.size() >= 2, true);
+            QVERIFY(conds.at(conds.size() - 2).startsWith(lead + " >= :KS_"));
+        }
     }
 
     void theCountKeepsTheConditionsAndDropsTheOrder() {
