@@ -9,6 +9,7 @@
 #include "data/Dataset.h"
 #include "data/Gs1.h"
 #include "db/Database.h"
+#include "lists/Lists.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ const Kind* kindOf(const QString& kind) {
         {QStringLiteral("SIGLA=WIDTH=60"), QStringLiteral("NOMINATIVO=WIDTH=150"),
          QStringLiteral("COMUNE=WIDTH=100"), QStringLiteral("NOTEBREVI=WIDTH=100")},
         QString(),
-        QStringLiteral("NOMINATIVO"),
+        lists::clienti().name,
         QStringLiteral("Inserimento nuovo cliente"),
         QStringLiteral("Nominativo"),
         QStringLiteral("INSERT INTO CLIENTI (C_AZIENDA, ATTIVO, NOMINATIVO) VALUES (:C_AZIENDA, "
@@ -70,7 +71,7 @@ const Kind* kindOf(const QString& kind) {
         {QStringLiteral("SIGLA=WIDTH=60"), QStringLiteral("RAGIONESOCIALE=WIDTH=150"),
          QStringLiteral("COMUNE=WIDTH=100"), QStringLiteral("NOTEBREVI=WIDTH=100")},
         QString(),
-        QStringLiteral("RAGIONESOCIALE"),
+        lists::fornitori().name,
         QStringLiteral("Inserimento nuovo fornitore"),
         QStringLiteral("Ragione Sociale"),
         QStringLiteral("INSERT INTO FORNITORI (C_AZIENDA, ATTIVO, RAGIONESOCIALE) VALUES "
@@ -222,29 +223,20 @@ void TfrmArchivio::buildDatasets() {
         return ds;
     };
 
-    // The working company's active ones; code 0 stands for none.
-    Clienti = make(QStringLiteral("Clienti"),
-                   QStringLiteral("SELECT *\nFROM CLIENTI\nWHERE (CODICE > 0) AND (ATTIVO = 'S')"),
-                   {QStringLiteral("SIGLA"), QStringLiteral("NOMINATIVO"), QStringLiteral("COMUNE"),
-                    QStringLiteral("NOTEBREVI")},
-                   2);
-    Clienti->setGridHeadings({QStringLiteral("SIGLA=Sigla"),
-                              QStringLiteral("NOMINATIVO=Nominativo"),
-                              QStringLiteral("COMUNE=Comune"), QStringLiteral("NOTEBREVI=Note")});
-
-    Fornitori =
-        make(QStringLiteral("Fornitori"),
-             QStringLiteral("SELECT *\nFROM FORNITORI\nWHERE (CODICE > 0) AND (ATTIVO = 'S')"),
-             {QStringLiteral("SIGLA"), QStringLiteral("RAGIONESOCIALE"), QStringLiteral("COMUNE"),
-              QStringLiteral("NOTEBREVI")},
-             2);
-    Fornitori->setGridHeadings({QStringLiteral("SIGLA=Sigla"),
-                                QStringLiteral("RAGIONESOCIALE=Ragione Sociale"),
-                                QStringLiteral("COMUNE=Comune"), QStringLiteral("NOTEBREVI=Note")});
-    for (data::Dataset* ds : {Clienti, Fornitori}) {
+    // The working company's active ones, the company taken from the
+    // working year.
+    auto people = [&](const QString& name, const lists::Definition& list) {
+        auto* ds = new data::Dataset(master->Conn, this);
+        ds->setObjectName(name);
+        ds->setSql(list.select(lists::Rows::Active));
+        ds->setReadOnly(true);
+        list.apply(*ds, lists::Place::Archivio);
         ds->setMaster(years);
         ds->setMasterLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
-    }
+        return ds;
+    };
+    Clienti = people(QStringLiteral("Clienti"), lists::clienti());
+    Fornitori = people(QStringLiteral("Fornitori"), lists::fornitori());
 
     Descrizioni = make(QStringLiteral("Descrizioni"), QStringLiteral("SELECT *\nFROM DESCRIZIONI"),
                        {QStringLiteral("DESCRIZIONE")}, 1);

@@ -9,6 +9,7 @@
 #include "data/Format.h"
 #include "data/Gs1.h"
 #include "db/Conversion.h"
+#include "lists/Lists.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -39,26 +40,6 @@ QString valueOf(const QString& line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
-
-// The table's columns in their own order, for the kinds that order by any.
-const QStringList kClientiColumns = {
-    QStringLiteral("C_AZIENDA"),   QStringLiteral("CODICE"),
-    QStringLiteral("ATTIVO"),      QStringLiteral("SIGLA"),
-    QStringLiteral("NOMINATIVO"),  QStringLiteral("TELEFONO1"),
-    QStringLiteral("INDIRIZZO"),   QStringLiteral("COMUNE"),
-    QStringLiteral("CAP"),         QStringLiteral("SIGLAPROVINCIA"),
-    QStringLiteral("TELEFONO2"),   QStringLiteral("TELEFONO3"),
-    QStringLiteral("FAX"),         QStringLiteral("EMAIL"),
-    QStringLiteral("CODFISCPIVA"), QStringLiteral("NOTE"),
-    QStringLiteral("NOTEBREVI"),   QStringLiteral("RIFERIMENTO")};
-
-const QStringList kFornitoriColumns = {
-    QStringLiteral("C_AZIENDA"), QStringLiteral("CODICE"),         QStringLiteral("ATTIVO"),
-    QStringLiteral("SIGLA"),     QStringLiteral("RAGIONESOCIALE"), QStringLiteral("INDIRIZZO"),
-    QStringLiteral("CAP"),       QStringLiteral("COMUNE"),         QStringLiteral("SIGLAPROVINCIA"),
-    QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),      QStringLiteral("TELEFONO3"),
-    QStringLiteral("FAX"),       QStringLiteral("EMAIL"),          QStringLiteral("CODFISCPIVA"),
-    QStringLiteral("NOTEBREVI"), QStringLiteral("NOTE"),           QStringLiteral("RIFERIMENTO")};
 
 const QStringList kPartiteItems = {QStringLiteral("DATA"),
                                    QStringLiteral("LOTTO"),
@@ -254,33 +235,17 @@ void TfrmZoom::buildDatasets() {
         return ds;
     };
 
-    // The company's equality is written bare, without parentheses, so that
-    // the list knows it holds one value and reads in the order of the
-    // table's index on the company and the name.
-    Clienti = make(QStringLiteral("Clienti"),
-                   QStringLiteral("SELECT *\nFROM CLIENTI\nWHERE C_AZIENDA = :C_AZIENDA AND "
-                                  "(CODICE > 0) AND (ATTIVO = 'S')"));
-    Clienti->setMaster(years);
-    Clienti->setMasterParamLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
-    Clienti->setGridHeadings(
-        {QStringLiteral("SIGLA=Sigla"), QStringLiteral("NOMINATIVO=Nominativo"),
-         QStringLiteral("TELEFONO1=Tel.1"), QStringLiteral("INDIRIZZO=INDIRIZZO"),
-         QStringLiteral("COMUNE=Comune"), QStringLiteral("NOTEBREVI=Note")});
-    Clienti->setOrderingItems(kClientiColumns);
-    Clienti->setOrderingItemNo(int(kClientiColumns.indexOf(QStringLiteral("NOMINATIVO"))) + 1);
-
-    Fornitori = make(QStringLiteral("Fornitori"),
-                     QStringLiteral("SELECT *\nFROM FORNITORI\nWHERE C_AZIENDA = :C_AZIENDA AND "
-                                    "(CODICE > 0) AND (ATTIVO = 'S')"));
-    Fornitori->setMaster(years);
-    Fornitori->setMasterParamLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
-    Fornitori->setGridHeadings({QStringLiteral("SIGLA=Sigla"),
-                                QStringLiteral("RAGIONESOCIALE=Ragione Sociale"),
-                                QStringLiteral("COMUNE=Comune"), QStringLiteral("TELEFONO1=Tel.1"),
-                                QStringLiteral("NOTEBREVI=Note")});
-    Fornitori->setOrderingItems(kFornitoriColumns);
-    Fornitori->setOrderingItemNo(int(kFornitoriColumns.indexOf(QStringLiteral("RAGIONESOCIALE"))) +
-                                 1);
+    // Each picker reads the working company's active entries, the company
+    // taken from the working year.
+    auto people = [&](const QString& name, const lists::Definition& list) {
+        data::Dataset* ds = make(name, list.select(lists::Rows::Active, lists::Company::Parameter));
+        list.apply(*ds, lists::Place::Zoom);
+        ds->setMaster(years);
+        ds->setMasterParamLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
+        return ds;
+    };
+    Clienti = people(QStringLiteral("Clienti"), lists::clienti());
+    Fornitori = people(QStringLiteral("Fornitori"), lists::fornitori());
 
     auto lots = [&](const QString& name, const QString& sql, const QStringList& items) {
         data::Dataset* ds = make(name, sql);

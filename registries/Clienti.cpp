@@ -1,10 +1,11 @@
 #include "Clienti.h"
 
-#include "workspace/Workspace.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 #include "controls/FormBuilder.h"
+#include "lists/Lists.h"
 #include "printing/StampaAnagrafica.h"
+#include "workspace/Workspace.h"
 
 namespace registries {
 
@@ -22,16 +23,6 @@ RegistryDesign windowDesign() {
     return d;
 }
 
-const QStringList kItems = {QStringLiteral("C_AZIENDA"),   QStringLiteral("CODICE"),
-                            QStringLiteral("ATTIVO"),      QStringLiteral("SIGLA"),
-                            QStringLiteral("NOMINATIVO"),  QStringLiteral("TELEFONO1"),
-                            QStringLiteral("INDIRIZZO"),   QStringLiteral("COMUNE"),
-                            QStringLiteral("CAP"),         QStringLiteral("SIGLAPROVINCIA"),
-                            QStringLiteral("TELEFONO2"),   QStringLiteral("TELEFONO3"),
-                            QStringLiteral("FAX"),         QStringLiteral("EMAIL"),
-                            QStringLiteral("CODFISCPIVA"), QStringLiteral("NOTEBREVI"),
-                            QStringLiteral("RIFERIMENTO")};
-
 } // namespace
 
 TfrmClienti::TfrmClienti(workspace::Workspace& owner) : RegistryWindow(owner, windowDesign()) {
@@ -40,42 +31,22 @@ TfrmClienti::TfrmClienti(workspace::Workspace& owner) : RegistryWindow(owner, wi
     setDesignedColumns({QStringLiteral("NOMINATIVO=WIDTH=236"),
                         QStringLiteral("INDIRIZZO=WIDTH=135"), QStringLiteral("TELEFONO1=WIDTH=98"),
                         QStringLiteral("NOTEBREVI=WIDTH=50")},
-                       QStringLiteral("NOMINATIVO"));
+                       lists::clienti().name);
     buildDetails();
     FormCreate();
 }
 
 void TfrmClienti::buildDataset() {
+    const lists::Definition& list = lists::clienti();
     Clienti = new data::Dataset(work()->Conn, this);
     Clienti->setObjectName(QStringLiteral("Clienti"));
-    Clienti->setSql(QStringLiteral("SELECT *\nFROM CLIENTI\nWHERE CODICE > 0\nFOR UPDATE"));
-    Clienti->setKeyColumns({QStringLiteral("CLIENTI.C_AZIENDA"), QStringLiteral("CLIENTI.CODICE")});
-    Clienti->setGeneratorLinks({QStringLiteral("CODICE=GEN_CLIENTI")});
+    Clienti->setSql(list.select(lists::Rows::All) + QStringLiteral("\nFOR UPDATE"));
+    list.apply(*Clienti, lists::Place::Registry);
+    Clienti->setGeneratorLinks({QStringLiteral("CODICE=") + list.generator});
     // The customers are the company's, reached through the working year.
     if (work() && work()->DsAnni)
         Clienti->setMaster(work()->DsAnni->dataset());
     Clienti->setMasterLinks({QStringLiteral("C_AZIENDA=ANNI.C_AZIENDA")});
-    Clienti->setColumnAttributes(
-        {QStringLiteral("ATTIVO=BLANKISNULL;BOOLEAN=S,N"), QStringLiteral("SIGLA=BLANKISNULL"),
-         QStringLiteral("NOMINATIVO=BLANKISNULL"), QStringLiteral("TELEFONO1=BLANKISNULL")});
-    Clienti->setUpperCaseColumns(
-        {QStringLiteral("SIGLA"), QStringLiteral("NOMINATIVO"), QStringLiteral("INDIRIZZO"),
-         QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"), QStringLiteral("TELEFONO3"),
-         QStringLiteral("FAX"), QStringLiteral("EMAIL"), QStringLiteral("CODFISCPIVA"),
-         QStringLiteral("COMUNE"), QStringLiteral("CAP"), QStringLiteral("SIGLAPROVINCIA"),
-         QStringLiteral("NOTEBREVI")});
-    Clienti->setDefaultValues({QStringLiteral("ATTIVO=S")});
-    Clienti->setGridHeadings({QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
-                              QStringLiteral("NOMINATIVO=Nominativo"),
-                              QStringLiteral("INDIRIZZO=Indirizzo"),
-                              QStringLiteral("TELEFONO1=Tel1"), QStringLiteral("NOTEBREVI=Note")});
-    Clienti->setDisplayLabels({QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
-                               QStringLiteral("NOMINATIVO=Nominativo"),
-                               QStringLiteral("INDIRIZZO=Indirizzo"),
-                               QStringLiteral("TELEFONO1=Tel1")});
-    Clienti->setOrderingItems(kItems);
-    Clienti->setOrderingItemNo(int(kItems.indexOf(QStringLiteral("NOMINATIVO"))) + 1);
-    Clienti->setSearchColumns(kItems);
     Clienti->setErrorHandler([this](const db::Error& e) { return ClientiError(e); });
     Clienti->setDeleteErrorHandler([this](const db::Error& e) { return ClientiDeleteError(e); });
 }

@@ -1,10 +1,11 @@
 #include "Fornitori.h"
 
-#include "workspace/Workspace.h"
 #include "controls/DbCheckBox.h"
 #include "controls/DbEdit.h"
 #include "controls/FormBuilder.h"
+#include "lists/Lists.h"
 #include "printing/StampaAnagrafica.h"
+#include "workspace/Workspace.h"
 
 namespace registries {
 
@@ -22,14 +23,6 @@ RegistryDesign windowDesign() {
     return d;
 }
 
-const QStringList kItems = {
-    QStringLiteral("C_AZIENDA"), QStringLiteral("CODICE"),         QStringLiteral("ATTIVO"),
-    QStringLiteral("SIGLA"),     QStringLiteral("RAGIONESOCIALE"), QStringLiteral("INDIRIZZO"),
-    QStringLiteral("CAP"),       QStringLiteral("COMUNE"),         QStringLiteral("SIGLAPROVINCIA"),
-    QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"),      QStringLiteral("TELEFONO3"),
-    QStringLiteral("FAX"),       QStringLiteral("EMAIL"),          QStringLiteral("CODFISCPIVA"),
-    QStringLiteral("NOTEBREVI"), QStringLiteral("RIFERIMENTO")};
-
 } // namespace
 
 TfrmFornitori::TfrmFornitori(workspace::Workspace& owner) : RegistryWindow(owner, windowDesign()) {
@@ -38,41 +31,22 @@ TfrmFornitori::TfrmFornitori(workspace::Workspace& owner) : RegistryWindow(owner
     setDesignedColumns({QStringLiteral("RAGIONESOCIALE=WIDTH=200"),
                         QStringLiteral("INDIRIZZO=WIDTH=140"), QStringLiteral("TELEFONO1=WIDTH=98"),
                         QStringLiteral("NOTEBREVI=WIDTH=32")},
-                       QStringLiteral("RAGIONESOCIALE"));
+                       lists::fornitori().name);
     buildDetails();
     FormCreate();
 }
 
 void TfrmFornitori::buildDataset() {
+    const lists::Definition& list = lists::fornitori();
     Fornitori = new data::Dataset(work()->Conn, this);
     Fornitori->setObjectName(QStringLiteral("Fornitori"));
-    Fornitori->setSql(QStringLiteral("SELECT *\nFROM FORNITORI\nWHERE CODICE > 0\nFOR UPDATE"));
-    Fornitori->setKeyColumns(
-        {QStringLiteral("FORNITORI.C_AZIENDA"), QStringLiteral("FORNITORI.CODICE")});
-    Fornitori->setGeneratorLinks({QStringLiteral("CODICE=GEN_FORNITORI")});
+    Fornitori->setSql(list.select(lists::Rows::All) + QStringLiteral("\nFOR UPDATE"));
+    list.apply(*Fornitori, lists::Place::Registry);
+    Fornitori->setGeneratorLinks({QStringLiteral("CODICE=") + list.generator});
     // The working company itself, not through the working year.
     if (work() && work()->DsAziende)
         Fornitori->setMaster(work()->DsAziende->dataset());
     Fornitori->setMasterLinks({QStringLiteral("C_AZIENDA=AZIENDE.CODICE")});
-    Fornitori->setColumnAttributes({QStringLiteral("ATTIVO=BLANKISNULL;BOOLEAN=S,N")});
-    Fornitori->setUpperCaseColumns(
-        {QStringLiteral("SIGLA"), QStringLiteral("RAGIONESOCIALE"), QStringLiteral("INDIRIZZO"),
-         QStringLiteral("TELEFONO1"), QStringLiteral("TELEFONO2"), QStringLiteral("TELEFONO3"),
-         QStringLiteral("FAX"), QStringLiteral("EMAIL"), QStringLiteral("CODFISCPIVA"),
-         QStringLiteral("COMUNE"), QStringLiteral("CAP"), QStringLiteral("SIGLAPROVINCIA"),
-         QStringLiteral("NOTEBREVI")});
-    Fornitori->setDefaultValues({QStringLiteral("ATTIVO=S")});
-    Fornitori->setGridHeadings(
-        {QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
-         QStringLiteral("RAGIONESOCIALE=Ragione Sociale"), QStringLiteral("INDIRIZZO=Indirizzo"),
-         QStringLiteral("TELEFONO1=Tel1"), QStringLiteral("NOTEBREVI=Note")});
-    Fornitori->setDisplayLabels({QStringLiteral("ATTIVO=Attivo"), QStringLiteral("SIGLA=Sigla"),
-                                 QStringLiteral("RAGIONESOCIALE=Ragione Sociale"),
-                                 QStringLiteral("INDIRIZZO=Indirizzo"),
-                                 QStringLiteral("TELEFONO1=Tel1")});
-    Fornitori->setOrderingItems(kItems);
-    Fornitori->setOrderingItemNo(int(kItems.indexOf(QStringLiteral("RAGIONESOCIALE"))) + 1);
-    Fornitori->setSearchColumns(kItems);
     Fornitori->setErrorHandler([this](const db::Error& e) { return FornitoriError(e); });
     Fornitori->setDeleteErrorHandler(
         [this](const db::Error& e) { return FornitoriDeleteError(e); });
