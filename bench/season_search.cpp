@@ -179,7 +179,8 @@ lots::TfrmPartite* openLots() {
 
 // The floor: a plain statement run in a read-only transaction of its own on
 // the program's connection, at most `limit` rows fetched (0: all).
-qint64 plainRows(const QString& sql, const QList<QPair<QString, QVariant>>& params, int limit = 0) {
+qint64 plainRows(const QString& sql, const QList<QPair<QString, QVariant>>& params, int limit = 0,
+                 QVariant* firstCode = nullptr) {
     db::Connection& conn = program().master->Conn;
     db::Transaction tr(conn, {.readOnly = true});
     db::Statement st(tr, sql);
@@ -188,8 +189,11 @@ qint64 plainRows(const QString& sql, const QList<QPair<QString, QVariant>>& para
             st.bind(name, value);
     st.execute();
     qint64 n = 0;
-    while ((limit == 0 || n < limit) && st.fetch())
+    while ((limit == 0 || n < limit) && st.fetch()) {
+        if (n == 0 && firstCode)
+            *firstCode = st.value(QStringLiteral("CODICE"));
         ++n;
+    }
     st.closeCursor();
     tr.commit();
     return n;
@@ -221,21 +225,55 @@ bool typeInto(data::Dataset* ds, const QString& column, const QString& text) {
     return found;
 }
 
+// What the lot window shows of its current lot besides its row: the memo,
+// the lots made from it and its ingredients, each read again when the
+// current lot changes.
+qint64 shownLotFloor(const QVariant& code) {
+    if (!code.isValid())
+        return 0;
+    QStringList lotColumns;
+    for (const char* column :
+         {"DATA", "LOTTO", "DESCRIZIONE", "AUTOPRODOTTO", "POSIZIONE", "SCADENZA"})
+        lotColumns.append(QStringLiteral("(SELECT %1 FROM PARTITE WHERE PARTITE.C_AZIENDA = "
+                                         "F.C_AZIENDA AND PARTITE.ANNO = F.ANNO AND "
+                                         "PARTITE.CODICE = F.C_PARTITA) AS %1")
+                              .arg(QLatin1String(column)));
+    const auto key = yearParams({{QStringLiteral("C"), code}});
+    return plainRows(QStringLiteral("SELECT NOTE FROM PARTITE WHERE C_AZIENDA = :A AND ANNO = :Y "
+                                    "AND CODICE = :C"),
+                     key) +
+           plainRows(QStringLiteral("SELECT * FROM VIS_TRASFORMAZIONI (:A, :Y, :C) ORDER BY "
+                                    "DATA_OUT"),
+                     key) +
+           plainRows(QStringLiteral("SELECT F.*, %1 FROM PARTITE_FIGLI F WHERE F.C_AZIENDA = :A "
+                                    "AND F.ANNO = :Y AND F.C_FIGLIO = :C ORDER BY F.C_AZIENDA, "
+                                    "F.ANNO, F.C_PARTITA, F.CODICE")
+                         .arg(lotColumns.join(QStringLiteral(", "))),
+                     key);
+}
+
 // What a seek needs: the matching row and the page the grid shows from it,
-// read in the list's order through its index.
-qint64 seekFloor(const QString& column, const QVariant& value, const QString& tieBreak) {
-    return plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
-                                    "ANNO = :Y AND %2 >= :V ORDER BY C_AZIENDA, ANNO, %2, %3")
-                         .arg(kGridPage)
-                         .arg(column, tieBreak),
-                     yearParams({{QStringLiteral("V"), value}}));
+// read in the list's order through its index, and what the window shows of
+// the lot it reaches.
+qint64 seekFloor(const QString& column, const QVariant& value, const QString& tieBreak,
+                 bool shown = true) {
+    QVariant code;
+    const qint64 rows =
+        plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
+                                 "ANNO = :Y AND %2 >= :V ORDER BY C_AZIENDA, ANNO, %2, %3")
+                      .arg(kGridPage)
+                      .arg(column, tieBreak),
+                  yearParams({{QStringLiteral("V"), value}}), 0, &code);
+    return rows + (shown ? shownLotFloor(code) : 0);
 }
 
 // Each prefix typed, as the box asks for it.
-qint64 typedFloor(const QString& text) {
+// `shown`: in the lot window, which shows the lot reached; a picker shows
+// only its list.
+qint64 typedFloor(const QString& text, bool shown) {
     qint64 rows = 0;
     for (qsizetype n = 1; n <= text.size(); ++n)
-        rows += seekFloor(QStringLiteral("LOTTO"), text.left(n), QStringLiteral("CODICE"));
+        rows += seekFloor(QStringLiteral("LOTTO"), text.left(n), QStringLiteral("CODICE"), shown);
     return rows;
 }
 
@@ -277,7 +315,11 @@ void BM_SearchList(benchmark::State& state) {
 }
 
 void BM_SearchListFloor(benchmark::State& state) {
-    runFloor(state, [] { return typedFloor(kLotCode); });
+    runFloor(state, [] { return typedFloor(kLotCode, true); });
+}
+
+void BM_SearchPickerFloor(benchmark::State& state) {
+    runFloor(state, [] { return typedFloor(kLotCode, false); });
 }
 
 // ---- the same in the lot picker
@@ -325,10 +367,13 @@ void BM_OrderLotto(benchmark::State& state) {
 
 void BM_OrderLottoFloor(benchmark::State& state) {
     runFloor(state, [] {
-        return plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
-                                        "ANNO = :Y ORDER BY LOTTO, CODICE")
-                             .arg(orderedRows),
-                         yearParams());
+        QVariant code;
+        const qint64 rows =
+            plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
+                                     "ANNO = :Y ORDER BY C_AZIENDA, ANNO, LOTTO, CODICE")
+                          .arg(orderedRows),
+                      yearParams(), 0, &code);
+        return rows + shownLotFloor(code);
     });
 }
 
@@ -386,14 +431,18 @@ void BM_CriterionLotto(benchmark::State& state) {
         });
 }
 
-// The rows whose code starts so, through the lot code's index: they are few,
-// so putting them in date order costs nothing.
+// The rows whose code starts so, through the lot code's index (they are
+// few, so putting them in date order costs nothing), and what the window
+// shows of the first.
 void BM_CriterionLottoFloor(benchmark::State& state) {
     runFloor(state, [] {
-        return plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
-                                        "ANNO = :Y AND LOTTO STARTING WITH :V")
-                             .arg(kGridPage),
-                         yearParams({{QStringLiteral("V"), kLotCode}}));
+        QVariant code;
+        const qint64 rows =
+            plainRows(QStringLiteral("SELECT FIRST %1 * FROM PARTITE WHERE C_AZIENDA = :A AND "
+                                     "ANNO = :Y AND LOTTO STARTING WITH :V")
+                          .arg(kGridPage),
+                      yearParams({{QStringLiteral("V"), kLotCode}}), 0, &code);
+        return rows + shownLotFloor(code);
     });
 }
 
@@ -576,7 +625,7 @@ void BM_PrintListFloor(benchmark::State& state) {
     BENCHMARK(name)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
 
 STEP(BM_SearchList);
-BENCHMARK(BM_SearchPicker)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+STEP(BM_SearchPicker);
 // The floor after the step: it reads as many rows as the list did.
 BENCHMARK(BM_OrderLotto)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderLottoFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -640,7 +689,7 @@ int main(int argc, char** argv) {
         const char* floor;
     } steps[] = {
         {"incremental search by lot code, lot list", "BM_SearchList", "BM_SearchListFloor"},
-        {"incremental search by lot code, lot picker", "BM_SearchPicker", "BM_SearchListFloor"},
+        {"incremental search by lot code, lot picker", "BM_SearchPicker", "BM_SearchPickerFloor"},
         {"order by \"Lotto\"", "BM_OrderLotto", "BM_OrderLottoFloor"},
         {"incremental search in date order", "BM_SearchDate", "BM_SearchDateFloor"},
         {"F8 criterion on \"Lotto\"", "BM_CriterionLotto", "BM_CriterionLottoFloor"},
