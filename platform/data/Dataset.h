@@ -92,7 +92,7 @@ public:
     explicit Dataset(db::Transaction& transaction, QObject* parent = nullptr);
     ~Dataset() override;
 
-    db::Connection& connection() const { return m_conn; }
+    db::Connection& connection() const;
 
     // How long a reading transaction may wait for the next request for rows
     // before it ends (milliseconds): for every dataset made from now on, and
@@ -108,22 +108,22 @@ public:
     static int defaultPageSize();
     static int lockTimeout();
     // Whether a reading transaction is open now.
-    bool isReading() const { return m_reader.isReading(); }
+    bool isReading() const;
     // Ends the reading transaction now; the fetched rows stay.
     void releaseReader();
 
     // ---- settings; changing the statement or the links of an open dataset
     // takes effect at the next run.
     void setSql(const QString& sql);
-    const QString& sql() const { return m_sql; }
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool isReadOnly() const { return m_readOnly; }
+    const QString& sql() const;
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
     // "TABLE.COLUMN" or "COLUMN".
     void setKeyColumns(const QStringList& columns);
     // "CODICE=GEN_PARTITE": a new row takes the generator's next value first.
     void setGeneratorLinks(const QStringList& links);
     void setMaster(Dataset* master);
-    Dataset* master() const { return m_master; }
+    Dataset* master() const;
     // "DETAILCOLUMN=MASTERTABLE.MASTERCOLUMN" (the table part is optional).
     void setMasterLinks(const QStringList& links);
     // "PARAM=MASTERTABLE.MASTERCOLUMN".
@@ -140,7 +140,7 @@ public:
     void setGridHeadings(const QStringList& headings); // "QUANTITA=Qtà"
     // Ordering items, numbered from 1 in this order.
     void setOrderingItems(const QStringList& columns);
-    const QStringList& orderingItems() const { return m_orderingItems; }
+    const QStringList& orderingItems() const;
     // n orders by item n ascending, -n descending, 0 by the statement's own
     // ORDER BY. An open dataset runs again and stays on its row.
     void setOrderingItemNo(int itemNo);
@@ -148,16 +148,16 @@ public:
     void setSearchColumns(const QStringList& columns);
     // Whether opening makes the first row current (else no row is current
     // until the first move or locate).
-    void setPositionOnOpen(bool position) { m_positionOnOpen = position; }
-    void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
-    void setConfirmDeletePrompt(const QString& prompt) { m_deletePrompt = prompt; }
-    const QString& confirmDeletePrompt() const { return m_deletePrompt; }
+    void setPositionOnOpen(bool position);
+    void setConfirmDelete(bool confirm);
+    void setConfirmDeletePrompt(const QString& prompt);
+    const QString& confirmDeletePrompt() const;
 
-    void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
-    void setDeleteErrorHandler(ErrorHandler handler) { m_deleteErrorHandler = std::move(handler); }
-    void setErrorDisplay(ErrorDisplay display) { m_errorDisplay = std::move(display); }
-    bool hasErrorDisplay() const { return bool(m_errorDisplay); }
-    void setDeleteConfirmer(DeleteConfirmer confirmer) { m_deleteConfirmer = std::move(confirmer); }
+    void setErrorHandler(ErrorHandler handler);
+    void setDeleteErrorHandler(ErrorHandler handler);
+    void setErrorDisplay(ErrorDisplay display);
+    bool hasErrorDisplay() const;
+    void setDeleteConfirmer(DeleteConfirmer confirmer);
     // Runs inside a save's own transaction, after the row was written (and
     // read again) and before the commit, with the kind of save (Insert, Edit
     // or Delete): what must be stored together with the row (a counter
@@ -165,34 +165,34 @@ public:
     // db::Error it throws undoes the whole save, which is reported as any
     // failed save.
     using SaveHook = std::function<void(db::Transaction&, State)>;
-    void setSaveHook(SaveHook hook) { m_saveHook = std::move(hook); }
+    void setSaveHook(SaveHook hook);
     // The message of a save that gave up waiting for what another user
     // holds, when the window can say what that is; an empty text gives the
     // common one ("La registrazione è in uso da un altro utente...").
     using BusyText = std::function<QString(const db::Error&)>;
-    void setBusyText(BusyText text) { m_busyText = std::move(text); }
-    bool hasDeleteConfirmer() const { return bool(m_deleteConfirmer); }
+    void setBusyText(BusyText text);
+    bool hasDeleteConfirmer() const;
     // The text of the last error reported (taken over or not); empty after a
     // successful open.
-    const QString& lastErrorText() const { return m_lastError; }
+    const QString& lastErrorText() const;
 
     // ---- life
     bool open(); // false when it could not (the error has been reported)
     void close();
-    bool isOpen() const { return m_state != State::Inactive; }
+    bool isOpen() const;
     // Runs the statement again (reading what others committed) and goes back
     // to the row it was on; to the first row when that row is gone.
     bool refresh();
-    State state() const { return m_state; }
-    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    State state() const;
+    bool isEditing() const;
     // Stops the operation in progress silently: for handlers of beforePost.
-    void abort() { m_aborted = true; }
+    void abort();
 
     // ---- columns (known from the first open on)
-    int columnCount() const { return int(m_columns.size()); }
+    int columnCount() const;
     int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
-    const db::Column& column(int index) const { return m_columns[size_t(index)]; }
-    QString columnName(int index) const { return m_columns[size_t(index)].name; }
+    const db::Column& column(int index) const;
+    QString columnName(int index) const;
     QString displayLabel(const QString& column) const;
     QString gridHeading(const QString& column) const;
     bool isBoolean(const QString& column) const;
@@ -202,14 +202,14 @@ public:
     bool isSearchable(const QString& column) const;
     // The table or procedure after FROM (upper case unless quoted): the table
     // its saves write to.
-    QString mainTable() const { return m_parts.mainTable; }
+    QString mainTable() const;
     // A column the dataset writes back (it belongs to the table after FROM).
     bool isWritable(int index) const;
 
     // ---- rows
-    int fetchedCount() const { return m_rows.size(); }
+    int fetchedCount() const;
     // Every row of the statement is held (no gap, the end reached).
-    bool allFetched() const { return m_rows.complete(); }
+    bool allFetched() const;
     // Reads rows after the head (into the gap when there is one); gives the
     // rows added.
     int fetchMore(int count);
@@ -218,22 +218,22 @@ public:
     int fetchBackward(int count);
     // Reads rows into the gap from the head's side.
     int fetchIntoGap(int count);
-    bool hasGap() const { return m_rows.hasGap(); }
+    bool hasGap() const;
     // Whether the last row held is the list's last.
-    bool endReached() const { return m_rows.endReached(); }
-    int gapAt() const { return m_rows.gapAt(); } // -1 without a gap
+    bool endReached() const;
+    int gapAt() const; // -1 without a gap
     void fetchAll();
     // Whether the last read of rows failed: the rows held are not the list.
-    bool readFailed() const { return m_readFailed; }
+    bool readFailed() const;
     // The number of rows the statement selects: counted by the server the
     // first time it is asked after a run, kept up to date by saves after.
     int recordCount();
-    int currentRow() const { return m_current; }
-    bool hasCurrentRow() const { return m_current >= 0; }
+    int currentRow() const;
+    bool hasCurrentRow() const;
     // No row before the current one (none held, and none in a gap before it).
-    bool isFirst() const { return m_current <= 0 && m_rows.gapAt() != 0; }
+    bool isFirst() const;
     bool isLast() const; // no row after the current one
-    bool isEmpty() const { return m_rows.empty() && m_rows.complete(); }
+    bool isEmpty() const;
 
     bool first();
     bool prior();
@@ -260,7 +260,7 @@ public:
     // and `insertWhenEmpty`); a searching one takes them as criteria. All or
     // nothing: when one value is refused the others are taken back.
     bool setValues(const QList<QPair<QString, QVariant>>& values, bool insertWhenEmpty = true);
-    bool isModified() const { return m_modified; }
+    bool isModified() const;
 
     // ---- state changes; each gives false when refused or failed
     bool edit();
@@ -279,13 +279,13 @@ public:
     QString criterion(const QString& column) const;
     bool setCriterion(const QString& column, const QString& text);
     // Whether the rows are restricted by criteria now in force.
-    bool hasCriteria() const { return !m_criteria.isEmpty(); }
+    bool hasCriteria() const;
     void clearCriteria(); // forgets the criteria in force (runs again when open)
 
     // ---- ordering
-    int orderingItemNo() const { return m_orderingNo; }
+    int orderingItemNo() const;
     QString orderingColumn() const; // empty when none
-    bool orderingDescending() const { return m_orderingNo < 0; }
+    bool orderingDescending() const;
     int orderingItemOf(const QString& column) const; // 1-based; 0 when none
     // A click on a heading: orders by the column, or reverses the direction
     // when it already orders. False when the column has no ordering item.
@@ -342,165 +342,8 @@ signals:
     void rowChanged(int row);
 
 private:
-    struct Link {
-        QString local;  // detail column or parameter
-        QString master; // master column
-    };
-    struct ColumnSettings {
-        bool upper = false;
-        bool blankNull = false;
-        std::optional<QPair<QString, QString>> boolean;
-        QString defaultValue;
-        bool hasDefault = false;
-        QString label;
-        QString heading;
-    };
-    enum class Operation { Open, Post, Delete, Other };
-
-    bool run(const Bookmark* target);
-    // Runs again and tells the grids and the controls: the rows are new.
-    bool rerun(const Bookmark* target);
-    void findWritable();
-    bool isTableColumn(int index) const;
-    void discardRows();
-    bool masterHasRow() const;
-    QVariant masterValue(const QString& column) const;
-    // The list statement's parts, conditions and bindings (criteria as
-    // literals for printing).
-    SelectSpec baseSpec(bool forPrint, bool literalCriteria) const;
-    SelectSpec baseSpec(bool forPrint) const { return baseSpec(forPrint, forPrint); }
-    void resolveOrder();
-    void adoptColumns(const std::vector<db::Column>& columns);
-    void planMemos();
-    void readMemos(int row) const;
-    void bindRun(db::Statement& st, const Bindings& bindings) const;
-    enum class ReadMode { Head, TailBackward, TailForward };
-    struct Seek {
-        QStringList conditions;
-        Bindings bindings;
-        QVariantList from;
-        QVariant floor; // the leading term's least value
-    };
-    // `learn`: the columns are not known yet; they are taken from the
-    // prepared statement, which is composed again with them before it runs.
-    bool openReader(ReadMode mode, bool quiet = false, const Seek* seek = nullptr,
-                    bool learn = false);
-    int seekTail(const Seek& seek, int count, const std::function<bool(const Record&)>& wanted);
-    void joinTail();
-    void dropTail();
-    void dropHead();
-    bool readRows(int count, ReadMode mode, std::vector<Record>& got, bool& ended);
-    int readInto(int count, ReadMode mode);
-    QVariantList orderValues(const Record& record) const;
-    bool seenPosted(const Record& record, const QList<int>& keyCols);
-    void shiftCurrent(int from, int count);
-    void emitRowsInserted(int first, int count, bool before);
-    bool checkBrowse(); // ends an edit (post) or a mark (cancel) before a move
-    bool setCurrent(int row, bool notify = true);
-    void setState(State state);
-    void report(const db::Error& error, Operation op);
-    void showError(const QString& text);
-    const ColumnSettings* settings(const QString& column) const;
-    ColumnSettings& settingsFor(const QString& column);
-    QStringList keyColumnNames();
-    QVariant recordValue(int row, int column) const;
-    std::vector<QVariant> currentValues() const;
-    bool postEdit();
-    bool postInsert();
-    bool postDelete();
-    bool postSearch();
-    RowMatch rowMatch(const std::vector<QVariant>& values);
-    void refetchRow(int row, db::Transaction& tr);
-    void runSave(const std::function<void(db::Transaction&)>& work);
-    QString busyText(const db::Error& error) const;
-    bool matchesAt(int row, const QList<int>& columns, const QVariantList& values) const;
-    int findRow(const QList<int>& columns, const QVariantList& values);
-    int seekWhere(const QList<int>& columns, const QVariantList& values);
-    int seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted);
-    bool firstOrderValues(SelectSpec spec, QVariantList& from);
-    int seekFrom(const QVariantList& from, const std::function<bool(const Record&)>& wanted);
-    int seekDatePrefix(int column, const OrderTerm& ordering, const QString& text,
-                       const std::function<bool(const Record&)>& wanted);
-    bool prefixConditions(int column, const QString& expr, const QString& text,
-                          SelectSpec& spec) const;
-    int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
-    int seekRow(const Bookmark& target, const QList<int>& columns);
-    void fillGapAt(int row);
-    void onMasterScroll();
-    void onMasterPosted();
-    QVariantList linkValues() const; // of the master row, for the links
-    QVariantList linkValuesAt(int masterRow) const;
-    bool settleDetails(int row);
-    void cancelDetails();
-    void forgetDetail(Dataset* detail);
-    bool postMasterFirst();
-
-    db::Connection& m_conn;
-    QString m_sql;
-    bool m_sqlChanged = true; // its columns are not known yet
-    QString m_browseSelect;   // the column list read, memos left empty
-    QList<int> m_lazyMemos;   // the memo columns read one row at a time
-    SelectParts m_parts;
-    bool m_readOnly = false;
-    QStringList m_keyColumns;   // as given, without table
-    QStringList m_resolvedKeys; // looked up once
-    bool m_keysResolved = false;
-    QList<Link> m_generatorLinks;
-    QPointer<Dataset> m_master;
-    QList<QMetaObject::Connection> m_masterConnections;
-    QList<QPointer<Dataset>> m_details;
-    QList<Link> m_masterLinks;
-    QList<Link> m_paramLinks;
-    QMap<QString, QVariant> m_params;
-    QVariantList m_ranWith;                    // link values of the last run
-    QHash<QString, ColumnSettings> m_settings; // by upper-case column name
-    QStringList m_orderingItems;
-    int m_orderingNo = 0;
-    QStringList m_searchColumns;
-    bool m_positionOnOpen = true;
-    bool m_confirmDelete = true;
-    QString m_deletePrompt =
-        QStringLiteral("Sei sicuro di voler cancellare la registrazione corrente?");
-
-    ErrorHandler m_errorHandler;
-    ErrorHandler m_deleteErrorHandler;
-    ErrorDisplay m_errorDisplay;
-    DeleteConfirmer m_deleteConfirmer;
-    SaveHook m_saveHook;
-    BusyText m_busyText;
-    QString m_lastError;
-
-    State m_state = State::Inactive;
-    std::vector<db::Column> m_columns;
-    QHash<QString, int> m_columnIndex;
-    std::vector<bool> m_writable;    // by column: written back on a save
-    std::vector<bool> m_tableColumn; // by column: a column of the table as it stands
-    RowReader m_reader;
-    RowStore m_rows;
-    // The total order the list is read in, and the result column giving the
-    // value of each term that is not fixed; empty when the order cannot be
-    // made total (the list is then read whole).
-    QList<OrderTerm> m_order;
-    QList<int> m_orderColumns;
-    bool m_keyset = false;
-    QVariantList m_headLast;  // order values of the last row read forwards
-    QVariantList m_tailFirst; // of the tail's first row
-    QVariantList m_tailLast;  // of the tail's last row
-    ReadMode m_readMode = ReadMode::Head;
-    bool m_readFailed = false;
-    std::optional<int> m_recordCount;
-    int m_current = -1;
-    int m_savedCurrent = -1; // the row current before an insert
-    std::vector<QVariant> m_buffer;
-    std::vector<bool> m_typed; // columns given a value while editing, NULL included
-    bool m_modified = false;
-    bool m_aborted = false;
-    bool m_fetchFailed = false;             // a fetch reported an error since it was cleared
-    bool m_quiet = false;                   // no row signals while a run rebuilds the rows
-    std::vector<QVariantList> m_postedKeys; // rows inserted here while the cursor is open
-
-    QMap<QString, QString> m_criteria; // in force, by upper-case column name
-    QMap<QString, QString> m_pending;  // being typed while searching
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace data

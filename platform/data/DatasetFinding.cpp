@@ -1,8 +1,8 @@
 // How a dataset finds a row: among the rows it holds, by seeking the server
 // for the first match, from the end; bookmarks kept across a refresh.
 
-#include "Dataset.h"
 #include "DatasetNames.h"
+#include "DatasetPrivate.h"
 
 #include "Dates.h"
 #include "Format.h"
@@ -16,28 +16,29 @@ using namespace names;
 
 // ------------------------------------------------------------------ finding
 
-bool Dataset::matchesAt(int row, const QList<int>& columns, const QVariantList& values) const {
+bool Dataset::Private::matchesAt(int row, const QList<int>& columns,
+                                 const QVariantList& values) const {
     for (int k = 0; k < columns.size(); ++k)
-        if (!sameValue(value(row, columns[k]), values[k]))
+        if (!sameValue(q.value(row, columns[k]), values[k]))
             return false;
     return true;
 }
 
 // The rows between the head and the tail are read before the scan goes on
 // past them, so no row of the list is skipped.
-void Dataset::fillGapAt(int row) {
+void Dataset::Private::fillGapAt(int row) {
     // Without a head the gap is read backwards from the tail, so that the
     // rows held stay one run of the list as it fills.
-    while (m_rows.hasGap() && row == m_rows.gapAt())
-        if ((row == 0 ? fetchBackward(kScanBatch) : fetchIntoGap(kScanBatch)) == 0)
+    while (reading.rows.hasGap() && row == reading.rows.gapAt())
+        if ((row == 0 ? q.fetchBackward(kScanBatch) : q.fetchIntoGap(kScanBatch)) == 0)
             break;
 }
 
-int Dataset::findRow(const QList<int>& columns, const QVariantList& values) {
+int Dataset::Private::findRow(const QList<int>& columns, const QVariantList& values) {
     for (int r = 0;; ++r) {
         fillGapAt(r);
-        if (r >= fetchedCount()) {
-            if (m_rows.complete() || fetchMore(kScanBatch) == 0)
+        if (r >= q.fetchedCount()) {
+            if (reading.rows.complete() || q.fetchMore(kScanBatch) == 0)
                 return -1;
         }
         if (matchesAt(r, columns, values))
@@ -47,16 +48,17 @@ int Dataset::findRow(const QList<int>& columns, const QVariantList& values) {
 
 // A row whose place in the order is known is looked for there: in the rows
 // held first, else by reading a tail from it; -1 when it is not there.
-int Dataset::seekRow(const Bookmark& target, const QList<int>& columns) {
+int Dataset::Private::seekRow(const Bookmark& target, const QList<int>& columns) {
     QStringList order;
-    for (const OrderTerm& t : m_order)
+    for (const OrderTerm& t : reading.order)
         order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
-    if (!m_keyset || target.order != order || target.orderValues.size() != m_orderColumns.size())
+    if (!reading.keyset || target.order != order ||
+        target.orderValues.size() != reading.orderColumns.size())
         return -1;
-    for (int r = 0; r < m_rows.headSize(); ++r)
+    for (int r = 0; r < reading.rows.headSize(); ++r)
         if (matchesAt(r, columns, target.key))
             return r;
-    if (m_rows.complete())
+    if (reading.rows.complete())
         return -1;
     Seek seek;
     seek.from = target.orderValues;
@@ -70,16 +72,17 @@ int Dataset::seekRow(const Bookmark& target, const QList<int>& columns) {
 
 // A row that stood near the end of the list is looked for from the end,
 // reading backwards a little past where it was.
-int Dataset::findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd) {
-    if (!m_keyset)
+int Dataset::Private::findFromEnd(const QList<int>& columns, const QVariantList& values,
+                                  int fromEnd) {
+    if (!reading.keyset)
         return -1;
     int scanned = 0;
     while (scanned <= fromEnd + kScanBatch) {
-        const int tail = m_rows.tailSize();
-        for (int r = fetchedCount() - 1 - scanned; r >= fetchedCount() - tail; --r, ++scanned)
+        const int tail = reading.rows.tailSize();
+        for (int r = q.fetchedCount() - 1 - scanned; r >= q.fetchedCount() - tail; --r, ++scanned)
             if (matchesAt(r, columns, values))
                 return r;
-        if (m_rows.complete() || fetchBackward(kScanBatch) == 0)
+        if (reading.rows.complete() || q.fetchBackward(kScanBatch) == 0)
             return -1;
     }
     return -1;
@@ -97,16 +100,16 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values) {
         const int idx = columnIndex(fields[k]);
         if (idx < 0)
             return false;
-        const db::Column& col = m_columns[size_t(idx)];
+        const db::Column& col = d->columns[size_t(idx)];
         const auto v = convertValue(values[k], col.type, col.scale);
         if (!v)
             return false;
         cols.append(idx);
         wanted.append(*v);
     }
-    if (m_state != State::Browse && !checkBrowse())
+    if (d->state != State::Browse && !d->checkBrowse())
         return false;
-    const int row = seekWhere(cols, wanted);
+    const int row = d->seekWhere(cols, wanted);
     return row >= 0 && moveTo(row);
 }
 
@@ -115,21 +118,21 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values) {
 // which finds it through an index on the columns, and read from there (the
 // rows before it become the gap). A list that cannot be read from a row, or
 // columns that are not plain columns of the table, are looked through.
-int Dataset::seekWhere(const QList<int>& columns, const QVariantList& values) {
-    for (int r = 0; r < m_rows.headSize(); ++r)
+int Dataset::Private::seekWhere(const QList<int>& columns, const QVariantList& values) {
+    for (int r = 0; r < reading.rows.headSize(); ++r)
         if (matchesAt(r, columns, values))
             return r;
-    if (m_rows.complete())
+    if (reading.rows.complete())
         return -1;
-    bool plain = m_keyset;
+    bool plain = reading.keyset;
     for (int c : columns)
         plain = plain && (isTableColumn(c) ||
-                          (m_parts.mainIsProcedure && !m_columns[size_t(c)].field.isEmpty()));
+                          (parts.mainIsProcedure && !this->columns[size_t(c)].field.isEmpty()));
     if (!plain)
         return findRow(columns, values);
     SelectSpec spec = baseSpec(false);
     for (int k = 0; k < columns.size(); ++k) {
-        const QString expr = m_parts.qualifier() + sqlName(m_columns[size_t(columns[k])].field);
+        const QString expr = parts.qualifier() + sqlName(this->columns[size_t(columns[k])].field);
         if (!values[k].isValid()) {
             spec.conditions.append(expr + QStringLiteral(" IS NULL"));
             continue;
@@ -150,7 +153,7 @@ int Dataset::seekWhere(const QList<int>& columns, const QVariantList& values) {
 // conditions added to `spec`, and reads the list on from that row (the rows
 // before it become the gap): the rows in between are never read. Gives the
 // row, or -1 when none matches.
-int Dataset::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted) {
+int Dataset::Private::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>& wanted) {
     QVariantList from;
     if (!firstOrderValues(std::move(spec), from))
         return -1;
@@ -159,18 +162,18 @@ int Dataset::seekFirst(SelectSpec spec, const std::function<bool(const Record&)>
 
 // The order values of the first row of the list that also meets the
 // conditions added to `spec`; false when none does or the server failed.
-bool Dataset::firstOrderValues(SelectSpec spec, QVariantList& from) {
+bool Dataset::Private::firstOrderValues(SelectSpec spec, QVariantList& from) {
     spec.parts.rows = QStringLiteral("ROWS 1");
     const SqlText first = composeSelect(spec);
     from.clear();
     try {
-        db::Transaction tr(m_conn, db::TransactionOptions{false, true});
+        db::Transaction tr(conn, db::TransactionOptions{false, true});
         db::Statement st(tr, first.sql);
         bindRun(st, first.bindings);
         st.execute();
         const bool found = st.fetch();
         if (found)
-            for (int c : m_orderColumns)
+            for (int c : reading.orderColumns)
                 from.append(st.value(c));
         st.closeCursor();
         tr.commit();
@@ -183,9 +186,10 @@ bool Dataset::firstOrderValues(SelectSpec spec, QVariantList& from) {
 
 // Reads the list on from the row with these order values (the rows before
 // it become the gap), unless it is held already.
-int Dataset::seekFrom(const QVariantList& from, const std::function<bool(const Record&)>& wanted) {
-    const QList<int> orderCols = m_orderColumns;
-    for (int r = m_rows.headSize(); r < fetchedCount(); ++r)
+int Dataset::Private::seekFrom(const QVariantList& from,
+                               const std::function<bool(const Record&)>& wanted) {
+    const QList<int> orderCols = reading.orderColumns;
+    for (int r = reading.rows.headSize(); r < q.fetchedCount(); ++r)
         if (matchesAt(r, orderCols, from))
             return r;
     Seek seek;
@@ -199,14 +203,14 @@ int Dataset::seekFrom(const QVariantList& from, const std::function<bool(const R
 // (one index seek), and if that row's date does not match after all, the
 // next date that could, from the row's on. A day or two of the year is
 // usually the answer, and rows in between are never read.
-int Dataset::seekDatePrefix(int column, const OrderTerm& ordering, const QString& text,
-                            const std::function<bool(const Record&)>& wanted) {
+int Dataset::Private::seekDatePrefix(int column, const OrderTerm& ordering, const QString& text,
+                                     const std::function<bool(const Record&)>& wanted) {
     const bool backwards = ordering.descending;
     const QString cmp =
         backwards ? QStringLiteral(" <= :SEEK_DATE") : QStringLiteral(" >= :SEEK_DATE");
     std::optional<QDate> candidate =
         dateWithPrefix(text, backwards ? QDate(9999, 12, 31) : QDate(1, 1, 1), backwards);
-    const int dateAt = int(m_orderColumns.indexOf(column));
+    const int dateAt = int(reading.orderColumns.indexOf(column));
     while (candidate && dateAt >= 0) {
         SelectSpec probe = baseSpec(false);
         probe.conditions.append(ordering.expression + cmp);
@@ -256,9 +260,9 @@ QString shownText(const db::Column& col, const QString& expr) {
 // compared as it stands (the archive's texts ignore case, and the column's
 // index serves); a date or a number through the text the server writes for
 // it, bounded where the text allows, so the server starts near the match.
-bool Dataset::prefixConditions(int column, const QString& expr, const QString& text,
-                               SelectSpec& spec) const {
-    const db::Column& col = m_columns[size_t(column)];
+bool Dataset::Private::prefixConditions(int column, const QString& expr, const QString& text,
+                                        SelectSpec& spec) const {
+    const db::Column& col = columns[size_t(column)];
     const QString name = QStringLiteral("SEEK_PREFIX");
     if (col.type == db::ColumnType::Text) {
         spec.conditions.append(QStringLiteral("%1 STARTING WITH :%2").arg(expr, name));
@@ -299,50 +303,50 @@ bool Dataset::prefixConditions(int column, const QString& expr, const QString& t
 
 bool Dataset::seekPrefix(const QString& column, const QString& text) {
     const int idx = columnIndex(column);
-    if (!isOpen() || idx < 0 || text.isEmpty() || m_state != State::Browse)
+    if (!isOpen() || idx < 0 || text.isEmpty() || d->state != State::Browse)
         return false;
     const QString prefix = text.toUpper();
     auto matches = [&](int r) { return formatValue(value(r, idx)).toUpper().startsWith(prefix); };
     // A column the list is ordered by is sought by the server, not by
     // reading every row before the match.
-    const db::Column& col = m_columns[size_t(idx)];
+    const db::Column& col = d->columns[size_t(idx)];
     const OrderTerm* ordering = nullptr;
-    if (m_keyset && isTableColumn(idx)) {
-        for (const OrderTerm& t : m_order) {
+    if (d->reading.keyset && d->isTableColumn(idx)) {
+        for (const OrderTerm& t : d->reading.order) {
             if (t.fixed)
                 continue;
-            if (t.expression == m_parts.qualifier() + sqlName(col.field))
+            if (t.expression == d->parts.qualifier() + sqlName(col.field))
                 ordering = &t;
             break;
         }
     }
-    SelectSpec spec = baseSpec(false);
-    if (ordering && prefixConditions(idx, ordering->expression, text, spec)) {
+    SelectSpec spec = d->baseSpec(false);
+    if (ordering && d->prefixConditions(idx, ordering->expression, text, spec)) {
         // The head begins the list: a match there is the first one.
-        for (int r = 0; r < m_rows.headSize(); ++r)
+        for (int r = 0; r < d->reading.rows.headSize(); ++r)
             if (matches(r))
                 return moveTo(r);
-        if (m_rows.complete())
+        if (d->reading.rows.complete())
             return false;
         const auto wanted = [&](const Record& rec) {
             return formatValue(rec.at(idx)).toUpper().startsWith(prefix);
         };
         int row = -1;
         if (col.type == db::ColumnType::Date) {
-            row = seekDatePrefix(idx, *ordering, text, wanted);
+            row = d->seekDatePrefix(idx, *ordering, text, wanted);
         } else if (col.type == db::ColumnType::Text && !ordering->descending) {
             // The first text from the prefix on: read from there at once.
-            Seek seek;
+            Private::Seek seek;
             seek.floor = text;
-            row = seekTail(seek, kScanBatch, wanted);
+            row = d->seekTail(seek, kScanBatch, wanted);
         } else {
-            row = seekFirst(spec, wanted);
+            row = d->seekFirst(spec, wanted);
         }
         return row >= 0 && moveTo(row);
     }
     for (int r = 0;; ++r) {
-        fillGapAt(r);
-        if (r >= fetchedCount() && (m_rows.complete() || fetchMore(kScanBatch) == 0))
+        d->fillGapAt(r);
+        if (r >= fetchedCount() && (d->reading.rows.complete() || fetchMore(kScanBatch) == 0))
             return false;
         if (matches(r))
             return moveTo(r);
@@ -353,29 +357,30 @@ Dataset::Bookmark Dataset::bookmark() {
     Bookmark b;
     if (!hasCurrentRow())
         return b;
-    b.row = m_current;
-    if (m_rows.hasGap() && m_rows.tailToEnd() && m_current >= m_rows.gapAt())
-        b.fromEnd = fetchedCount() - 1 - m_current;
-    if (m_keyset) {
-        b.orderValues = orderValues(m_rows.at(m_current));
-        for (const OrderTerm& t : m_order)
+    b.row = d->current;
+    if (d->reading.rows.hasGap() && d->reading.rows.tailToEnd() &&
+        d->current >= d->reading.rows.gapAt())
+        b.fromEnd = fetchedCount() - 1 - d->current;
+    if (d->reading.keyset) {
+        b.orderValues = d->orderValues(d->reading.rows.at(d->current));
+        for (const OrderTerm& t : d->reading.order)
             b.order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
     }
-    QStringList keys = keyColumnNames();
+    QStringList keys = d->keyColumnNames();
     for (const QString& k : keys)
         if (columnIndex(k) < 0)
             keys.clear();
     if (keys.isEmpty()) {
         // No key: every plain column of the row together.
         for (int i = 0; i < columnCount(); ++i) {
-            const auto t = m_columns[size_t(i)].type;
+            const auto t = d->columns[size_t(i)].type;
             if (t != db::ColumnType::Memo && t != db::ColumnType::Binary)
                 keys.append(columnName(i));
         }
     }
     for (const QString& k : keys) {
         b.columns.append(k);
-        b.key.append(value(m_current, columnIndex(k)));
+        b.key.append(value(d->current, columnIndex(k)));
     }
     return b;
 }
@@ -388,13 +393,13 @@ bool Dataset::gotoBookmark(const Bookmark& bookmark) {
     QList<int> cols;
     for (const QString& c : bookmark.columns)
         cols.append(columnIndex(c));
-    if (cols.contains(-1) || (m_state != State::Browse && !checkBrowse()))
+    if (cols.contains(-1) || (d->state != State::Browse && !d->checkBrowse()))
         return false;
     // A refresh has usually put the list back on the row already: looking
     // for it from the top would read every row before it.
-    if (hasCurrentRow() && matchesAt(m_current, cols, bookmark.key))
-        return moveTo(m_current);
-    const int row = findRow(cols, bookmark.key);
+    if (hasCurrentRow() && d->matchesAt(d->current, cols, bookmark.key))
+        return moveTo(d->current);
+    const int row = d->findRow(cols, bookmark.key);
     return row >= 0 && moveTo(row);
 }
 

@@ -2,8 +2,8 @@
 // search each posted in a transaction of its own (Dataset::runSave), the row
 // read back as the archive keeps it.
 
-#include "Dataset.h"
 #include "DatasetNames.h"
+#include "DatasetPrivate.h"
 
 #include "Format.h"
 #include "Values.h"
@@ -32,35 +32,35 @@ const QString kChangedElsewhere = QStringLiteral(
 
 } // namespace
 
-bool Dataset::postEdit() {
-    emit beforePost();
-    if (m_aborted || m_state != State::Edit)
+bool Dataset::Private::postEdit() {
+    emit q.beforePost();
+    if (saving.aborted || state != State::Edit)
         return false;
     const std::vector<QVariant> old = currentValues();
     ColumnValues sets, unchanged;
-    for (int i = 0; i < columnCount(); ++i) {
-        const bool typed = size_t(i) < m_typed.size() && m_typed[size_t(i)];
-        if (!isWritable(i) || !typed || sameValue(m_buffer[size_t(i)], old[size_t(i)]))
+    for (int i = 0; i < q.columnCount(); ++i) {
+        const bool typed = size_t(i) < saving.typed.size() && saving.typed[size_t(i)];
+        if (!q.isWritable(i) || !typed || sameValue(saving.buffer[size_t(i)], old[size_t(i)]))
             continue;
-        const QString& field = m_columns[size_t(i)].field;
-        sets.append({field, m_buffer[size_t(i)]});
+        const QString& field = columns[size_t(i)].field;
+        sets.append({field, saving.buffer[size_t(i)]});
         unchanged.append({field, old[size_t(i)]});
     }
     enum class Outcome { Saved, Gone, Changed } outcome = Outcome::Saved;
     if (!sets.isEmpty()) {
         const RowMatch match = rowMatch(old);
-        const SqlText update = composeUpdate(m_parts.mainTable, sets, match, unchanged);
-        const Record before = m_rows.at(m_current);
+        const SqlText update = composeUpdate(parts.mainTable, sets, match, unchanged);
+        const Record before = reading.rows.at(current);
         try {
             runSave([&](db::Transaction& tr) {
                 if (db::exec(tr, update.sql, update.bindings) > 0) {
-                    m_rows.at(m_current) = Record{db::Row(), m_buffer};
-                    refetchRow(m_current, tr);
-                    if (m_saveHook)
-                        m_saveHook(tr, State::Edit);
+                    reading.rows.at(current) = Record{db::Row(), saving.buffer};
+                    refetchRow(current, tr);
+                    if (saving.saveHook)
+                        saving.saveHook(tr, State::Edit);
                     return;
                 }
-                const SqlText exists = composeExists(m_parts.mainTable, match);
+                const SqlText exists = composeExists(parts.mainTable, match);
                 if (db::queryAll(tr, exists.sql, exists.bindings).isEmpty()) {
                     outcome = Outcome::Gone;
                     return;
@@ -68,10 +68,10 @@ bool Dataset::postEdit() {
                 // The row is there with other values: they become the ones
                 // the edit started from, and the user decides.
                 outcome = Outcome::Changed;
-                refetchRow(m_current, tr);
+                refetchRow(current, tr);
             });
         } catch (const db::Error& e) {
-            m_rows.at(m_current) = before; // nothing was saved
+            reading.rows.at(current) = before; // nothing was saved
             if (e.isLockConflict())
                 showError(busyText(e));
             else
@@ -79,7 +79,7 @@ bool Dataset::postEdit() {
             return false;
         }
     } else {
-        m_rows.at(m_current) = Record{db::Row(), m_buffer};
+        reading.rows.at(current) = Record{db::Row(), saving.buffer};
     }
     if (outcome == Outcome::Gone) {
         showError(kRowGoneOnSave);
@@ -87,39 +87,39 @@ bool Dataset::postEdit() {
     }
     if (outcome == Outcome::Changed) {
         // The other user's values show at once in the fields not typed here.
-        for (int i = 0; i < columnCount(); ++i) {
-            if (size_t(i) < m_typed.size() && m_typed[size_t(i)])
+        for (int i = 0; i < q.columnCount(); ++i) {
+            if (size_t(i) < saving.typed.size() && saving.typed[size_t(i)])
                 continue;
-            const QVariant now = recordValue(m_current, i);
-            if (!sameValue(now, m_buffer[size_t(i)])) {
-                m_buffer[size_t(i)] = now;
-                emit fieldChanged(i);
+            const QVariant now = recordValue(current, i);
+            if (!sameValue(now, saving.buffer[size_t(i)])) {
+                saving.buffer[size_t(i)] = now;
+                emit q.fieldChanged(i);
             }
         }
-        emit rowChanged(m_current);
+        emit q.rowChanged(current);
         showError(kChangedElsewhere);
         return false;
     }
-    m_buffer.clear();
-    m_modified = false;
-    emit rowChanged(m_current);
+    saving.buffer.clear();
+    saving.modified = false;
+    emit q.rowChanged(current);
     setState(State::Browse);
-    emit afterPost(State::Edit);
+    emit q.afterPost(State::Edit);
     return true;
 }
 
-bool Dataset::postInsert() {
-    emit beforePost();
-    if (m_aborted || m_state != State::Insert)
+bool Dataset::Private::postInsert() {
+    emit q.beforePost();
+    if (saving.aborted || state != State::Insert)
         return false;
     ColumnValues values;
-    for (int i = 0; i < columnCount(); ++i) {
+    for (int i = 0; i < q.columnCount(); ++i) {
         // A column left empty takes the table's default; one emptied on
         // purpose is stored empty.
-        const bool typed = size_t(i) < m_typed.size() && m_typed[size_t(i)];
-        if (!isWritable(i) || (!m_buffer[size_t(i)].isValid() && !typed))
+        const bool typed = size_t(i) < saving.typed.size() && saving.typed[size_t(i)];
+        if (!q.isWritable(i) || (!saving.buffer[size_t(i)].isValid() && !typed))
             continue;
-        values.append({m_columns[size_t(i)].field, m_buffer[size_t(i)]});
+        values.append({columns[size_t(i)].field, saving.buffer[size_t(i)]});
     }
     // The key as the server stored it: a trigger may have given it (a row
     // sent without its code), and without it the row could not be read
@@ -127,14 +127,14 @@ bool Dataset::postInsert() {
     QList<int> keyCols;
     QStringList returning;
     for (const QString& k : keyColumnNames()) {
-        const int idx = columnIndex(k);
-        if (isWritable(idx)) {
+        const int idx = q.columnIndex(k);
+        if (q.isWritable(idx)) {
             keyCols.append(idx);
-            returning.append(m_columns[size_t(idx)].field);
+            returning.append(columns[size_t(idx)].field);
         }
     }
-    const SqlText insert = composeInsert(m_parts.mainTable, values, returning);
-    std::vector<QVariant> stored = m_buffer;
+    const SqlText insert = composeInsert(parts.mainTable, values, returning);
+    std::vector<QVariant> stored = saving.buffer;
     try {
         runSave([&](db::Transaction& tr) {
             db::Statement st(tr, insert.sql);
@@ -144,53 +144,54 @@ bool Dataset::postInsert() {
             if (!keyCols.isEmpty() && st.fetch())
                 for (int k = 0; k < keyCols.size(); ++k)
                     stored[size_t(keyCols[k])] = st.value(k);
-            m_rows.at(m_current) = Record{db::Row(), stored};
-            refetchRow(m_current, tr);
-            if (m_saveHook)
-                m_saveHook(tr, State::Insert);
+            reading.rows.at(current) = Record{db::Row(), stored};
+            refetchRow(current, tr);
+            if (saving.saveHook)
+                saving.saveHook(tr, State::Insert);
         });
     } catch (const db::Error& e) {
-        m_rows.at(m_current) = Record{db::Row(), m_buffer};
+        reading.rows.at(current) = Record{db::Row(), saving.buffer};
         if (e.isLockConflict())
             showError(busyText(e));
         else
             report(e, Operation::Post);
         return false;
     }
-    m_buffer = stored;
-    if (!m_rows.complete()) {
+    saving.buffer = stored;
+    if (!reading.rows.complete()) {
         QVariantList key;
         for (const QString& k : keyColumnNames()) {
-            const int idx = columnIndex(k);
+            const int idx = q.columnIndex(k);
             if (idx < 0) {
                 key.clear();
                 break;
             }
-            key.append(m_buffer[size_t(idx)]);
+            key.append(saving.buffer[size_t(idx)]);
         }
         if (!key.isEmpty())
-            m_postedKeys.push_back(key);
+            reading.postedKeys.push_back(key);
     }
-    if (m_recordCount)
-        ++*m_recordCount;
-    m_buffer.clear();
-    m_modified = false;
-    emit rowChanged(m_current);
+    if (reading.recordCount)
+        ++*reading.recordCount;
+    saving.buffer.clear();
+    saving.modified = false;
+    emit q.rowChanged(current);
     setState(State::Browse);
-    emit afterPost(State::Insert);
+    emit q.afterPost(State::Insert);
     return true;
 }
 
-bool Dataset::postDelete() {
-    if (m_confirmDelete && m_deleteConfirmer && !m_deleteConfirmer(m_deletePrompt))
+bool Dataset::Private::postDelete() {
+    if (saving.confirmDelete && saving.deleteConfirmer &&
+        !saving.deleteConfirmer(saving.deletePrompt))
         return false;
-    const SqlText del = composeDelete(m_parts.mainTable, rowMatch(currentValues()));
+    const SqlText del = composeDelete(parts.mainTable, rowMatch(currentValues()));
     bool gone = false;
     try {
         runSave([&](db::Transaction& tr) {
             gone = db::exec(tr, del.sql, del.bindings) == 0;
-            if (!gone && m_saveHook)
-                m_saveHook(tr, State::Delete);
+            if (!gone && saving.saveHook)
+                saving.saveHook(tr, State::Delete);
         });
     } catch (const db::Error& e) {
         if (e.isLockConflict())
@@ -203,34 +204,34 @@ bool Dataset::postDelete() {
         showError(kRowGoneOnDelete);
         return false;
     }
-    const int at = m_current;
-    emit rowsAboutToBeRemoved(at, at);
-    m_rows.erase(at);
-    if (m_recordCount)
-        --*m_recordCount;
-    emit rowsRemoved(at, at);
-    if (m_rows.hasGap() && at == m_rows.gapAt())
-        fetchIntoGap(1);
-    else if (at >= fetchedCount())
-        fetchMore(1);
-    m_current = at < fetchedCount() ? at : fetchedCount() - 1;
+    const int at = current;
+    emit q.rowsAboutToBeRemoved(at, at);
+    reading.rows.erase(at);
+    if (reading.recordCount)
+        --*reading.recordCount;
+    emit q.rowsRemoved(at, at);
+    if (reading.rows.hasGap() && at == reading.rows.gapAt())
+        q.fetchIntoGap(1);
+    else if (at >= q.fetchedCount())
+        q.fetchMore(1);
+    current = at < q.fetchedCount() ? at : q.fetchedCount() - 1;
     setState(State::Browse);
-    emit afterPost(State::Delete);
-    emit afterDelete();
-    emit afterScroll();
+    emit q.afterPost(State::Delete);
+    emit q.afterDelete();
+    emit q.afterScroll();
     return true;
 }
 
-bool Dataset::postSearch() {
+bool Dataset::Private::postSearch() {
     QMap<QString, QString> applied;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         const QString text = it.value().trimmed();
-        const int idx = columnIndex(it.key());
+        const int idx = q.columnIndex(it.key());
         if (text.isEmpty() || idx < 0)
             continue;
-        const CriterionKind kind = criterionKind(m_columns[size_t(idx)].type, isBoolean(it.key()));
+        const CriterionKind kind = criterionKind(columns[size_t(idx)].type, q.isBoolean(it.key()));
         const CriterionResult r =
-            parseCriterion(text, kind, displayLabel(it.key()), booleanValues(it.key()));
+            parseCriterion(text, kind, q.displayLabel(it.key()), q.booleanValues(it.key()));
         if (!r.ok()) {
             showError(r.error);
             return false;
@@ -239,51 +240,51 @@ bool Dataset::postSearch() {
     }
     if (!settleDetails(-1))
         return false;
-    const QMap<QString, QString> previous = m_criteria;
-    const Bookmark before = bookmark();
-    m_criteria = applied;
+    const QMap<QString, QString> previous = criteria;
+    const Bookmark before = q.bookmark();
+    criteria = applied;
     if (!run(nullptr)) {
         // A search that failed, or that the user stopped, leaves the list as
         // it was, on the same row, with the criteria typed still there to
         // correct.
-        m_criteria = previous;
+        criteria = previous;
         rerun(&before);
         return false;
     }
-    m_pending.clear();
-    emit rowsReset();
+    pending.clear();
+    emit q.rowsReset();
     setState(State::Browse);
-    if (previous != m_criteria)
-        emit criteriaChanged();
-    emit afterPost(State::Search);
-    emit afterScroll();
+    if (previous != criteria)
+        emit q.criteriaChanged();
+    emit q.afterPost(State::Search);
+    emit q.afterScroll();
     return true;
 }
 
 // Reads the row again as the list shows it, in the transaction that saved it.
-void Dataset::refetchRow(int row, db::Transaction& tr) {
-    if (!m_parts.ok || m_parts.mainIsProcedure || row < 0 || row >= fetchedCount())
+void Dataset::Private::refetchRow(int row, db::Transaction& tr) {
+    if (!parts.ok || parts.mainIsProcedure || row < 0 || row >= q.fetchedCount())
         return;
     const QStringList keys = keyColumnNames();
     if (keys.isEmpty())
         return;
     ColumnValues key;
     for (const QString& k : keys) {
-        const int idx = columnIndex(k);
+        const int idx = q.columnIndex(k);
         if (idx < 0)
             return;
         const QVariant v = recordValue(row, idx);
         if (!v.isValid())
             return; // a key the server fills in: the row cannot be found again
-        key.append({m_columns[size_t(idx)].field, v});
+        key.append({columns[size_t(idx)].field, v});
     }
-    const SqlText read = composeRowRead(m_parts, key);
+    const SqlText read = composeRowRead(parts, key);
     try {
         db::Statement st(tr, read.sql);
         bindRun(st, read.bindings);
         st.execute();
-        if (st.fetch() && st.columnCount() == columnCount())
-            m_rows.at(row) = Record{st.row(), {}};
+        if (st.fetch() && st.columnCount() == q.columnCount())
+            reading.rows.at(row) = Record{st.row(), {}};
         st.closeCursor();
     } catch (const db::Error& e) {
         // The save itself succeeded; the row keeps the values as written.
