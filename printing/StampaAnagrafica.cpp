@@ -1,6 +1,7 @@
 #include "StampaAnagrafica.h"
 
 #include "data/Dataset.h"
+#include "data/Statements.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -43,25 +43,18 @@
 // Owner and thread: a QObject of the user-interface thread; the connection
 // must outlive it.
 
-#include "Criteria.h"
-#include "RowReader.h"
-#include "RowStore.h"
-#include "SelectParts.h"
-#include "Statements.h"
 #include "db/Database.h"
 
-#include <QHash>
-#include <QMap>
 #include <QObject>
-#include <QPointer>
+#include <QPair>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace data {
+
+struct SqlText; // Statements.h
 
 class Dataset : public QObject {
     Q_OBJECT
