@@ -1,4 +1,3 @@
-#include "BoundedSave.h"
 #include "DatasetNames.h"
 #include "DatasetPrivate.h"
 
@@ -506,47 +505,6 @@ QStringList Dataset::Private::keyColumnNames() {
         }
     }
     return resolvedKeys;
-}
-
-// How a save finds its row: by the key columns; without a key, by every
-// plain column of the row (and then one row only).
-RowMatch Dataset::Private::rowMatch(const std::vector<QVariant>& values) {
-    RowMatch match;
-    QList<int> cols;
-    for (const QString& k : keyColumnNames())
-        cols.append(q.columnIndex(k));
-    if (cols.isEmpty() || cols.contains(-1)) {
-        cols.clear();
-        for (int i = 0; i < q.columnCount(); ++i) {
-            const auto t = columns[size_t(i)].type;
-            if (q.isWritable(i) && t != db::ColumnType::Memo && t != db::ColumnType::Binary)
-                cols.append(i);
-        }
-        match.wholeRow = true;
-    }
-    for (int i : cols)
-        match.columns.append({columns[size_t(i)].field, values[size_t(i)]});
-    return match;
-}
-
-namespace {
-
-const QString kLocked = QStringLiteral(
-    "La registrazione è in uso da un altro utente: le modifiche non sono state salvate. "
-    "Riprovare fra qualche istante.");
-
-} // namespace
-
-// Runs one save in its own read-write transaction, committed at once; the
-// transaction is rolled back when the work throws. What other users hold is
-// waited for s_lockTimeout seconds in all (BoundedSave.h).
-void Dataset::Private::runSave(const std::function<void(db::Transaction&)>& work) {
-    runBoundedSave(conn, s_lockTimeout, work);
-}
-
-QString Dataset::Private::busyText(const db::Error& error) const {
-    const QString own = saving.busyText ? saving.busyText(error) : QString();
-    return own.isEmpty() ? kLocked : own;
 }
 
 // ------------------------------------------------------------------ errors

@@ -1,7 +1,8 @@
 // How a dataset writes its rows: an edit, an insert, a delete and a
-// search each posted in a transaction of its own (Dataset::runSave), the row
+// search each posted in a transaction of its own (runSave), the row
 // read back as the archive keeps it.
 
+#include "BoundedSave.h"
 #include "DatasetNames.h"
 #include "DatasetPrivate.h"
 
@@ -29,6 +30,10 @@ const QString kChangedElsewhere = QStringLiteral(
     "modifiche non sono state salvate.\n\nI dati dell'altro utente sono stati riletti. "
     "Salvare di nuovo per scrivere comunque le proprie modifiche, oppure annullarle per "
     "vedere quelle dell'altro utente.");
+
+const QString kLocked = QStringLiteral(
+    "La registrazione è in uso da un altro utente: le modifiche non sono state salvate. "
+    "Riprovare fra qualche istante.");
 
 } // namespace
 
@@ -290,6 +295,39 @@ void Dataset::Private::refetchRow(int row, db::Transaction& tr) {
         // The save itself succeeded; the row keeps the values as written.
         qWarning("Rilettura della riga non riuscita: %s", qPrintable(e.text()));
     }
+}
+
+// How a save finds its row: by the key columns; without a key, by every
+// plain column of the row (and then one row only).
+RowMatch Dataset::Private::rowMatch(const std::vector<QVariant>& values) {
+    RowMatch match;
+    QList<int> cols;
+    for (const QString& k : keyColumnNames())
+        cols.append(q.columnIndex(k));
+    if (cols.isEmpty() || cols.contains(-1)) {
+        cols.clear();
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const auto t = columns[size_t(i)].type;
+            if (q.isWritable(i) && t != db::ColumnType::Memo && t != db::ColumnType::Binary)
+                cols.append(i);
+        }
+        match.wholeRow = true;
+    }
+    for (int i : cols)
+        match.columns.append({columns[size_t(i)].field, values[size_t(i)]});
+    return match;
+}
+
+// Runs one save in its own read-write transaction, committed at once; the
+// transaction is rolled back when the work throws. What other users hold is
+// waited for lockTimeout() seconds in all (BoundedSave.h).
+void Dataset::Private::runSave(const std::function<void(db::Transaction&)>& work) {
+    runBoundedSave(conn, Dataset::lockTimeout(), work);
+}
+
+QString Dataset::Private::busyText(const db::Error& error) const {
+    const QString own = saving.busyText ? saving.busyText(error) : QString();
+    return own.isEmpty() ? kLocked : own;
 }
 
 } // namespace data
