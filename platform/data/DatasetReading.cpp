@@ -401,10 +401,20 @@ bool Dataset::Private::run(const Bookmark* target) {
             QList<int> cols;
             for (const QString& c : target->columns)
                 cols.append(q.columnIndex(c));
-            if (!cols.contains(-1) && target->fromEnd >= 0)
+            // Where the row stood (near the end, or its place in the order)
+            // holds only in the order the bookmark was taken in: a heading
+            // clicked turns the list, and a row near the old end is near
+            // the new top. Then the row is asked of the server by its key.
+            QStringList order;
+            for (const OrderTerm& t : reading.order)
+                order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
+            const bool sameOrder = target->order == order;
+            if (!cols.contains(-1) && sameOrder && target->fromEnd >= 0)
                 row = findFromEnd(cols, target->key, target->fromEnd);
-            if (!cols.contains(-1) && row < 0 && target->fromEnd < 0)
+            if (!cols.contains(-1) && row < 0 && sameOrder && target->fromEnd < 0)
                 row = seekRow(*target, cols);
+            if (!cols.contains(-1) && row < 0 && !sameOrder)
+                row = seekWhere(cols, target->key);
             if (!cols.contains(-1) && row < 0)
                 row = findRow(cols, target->key);
         } else {

@@ -116,6 +116,19 @@ private slots:
                 .arg(kLots)
                 .arg(m_company.toInt())
                 .arg(m_year.toInt()));
+        // More lots sharing a date and a description than a page holds, at
+        // both ends of those orders: the rows of a page can all tie.
+        m_session->exec(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE A INTEGER = %1; DECLARE Y INTEGER = %2; "
+                "DECLARE I INTEGER = 1; "
+                "BEGIN WHILE (I <= 120) DO BEGIN "
+                "INSERT INTO PARTITE (C_AZIENDA, ANNO, DATA, LOTTO, DESCRIZIONE, QUANTITA) "
+                "VALUES (:A, :Y, CAST(:Y || IIF(:I <= 60, '-12-31', '-01-01') AS DATE), "
+                "IIF(:I <= 60, 'ZZZZ', '0') || LPAD(:I, 3, '0'), IIF(:I <= 60, 'ZZ', 'A'), 10); "
+                "I = I + 1; END END")
+                .arg(m_company.toInt())
+                .arg(m_year.toInt()));
         m_window = m_session->open<TfrmPartite>(ChildKind::Partite);
         QVERIFY(m_window);
         m_window->show();
@@ -168,6 +181,76 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(currentLot(), m_order.first());
         checkGrid("ctrl+home");
+    }
+
+    // A heading clicked again turns the order while a lot in the middle of
+    // the list is current: the list is read anew around it, and Ctrl+Home
+    // then reaches the true first lot of the turned order, not the lot
+    // after the page read when the list was opened.
+    void turnedOrderKeepsItsFirstRows_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("startDescending");
+        QTest::addColumn<bool>("tall"); // a window that shows more rows than a page
+        QTest::addColumn<int>("page");
+        for (const char* column : {"DATA", "LOTTO", "DESCRIZIONE"}) {
+            for (bool tall : {false, true})
+                for (int page : {kPage, 50}) {
+                    QTest::addRow("%s, ascending to descending%s, page %d", column,
+                                  tall ? ", tall" : "", page)
+                        << QString(column) << false << tall << page;
+                    QTest::addRow("%s, descending to ascending%s, page %d", column,
+                                  tall ? ", tall" : "", page)
+                        << QString(column) << true << tall << page;
+                }
+        }
+    }
+    void turnedOrderKeepsItsFirstRows() {
+        QFETCH(QString, column);
+        QFETCH(bool, startDescending);
+        QFETCH(bool, tall);
+        QFETCH(int, page);
+        data::Dataset::setDefaultPageSize(page);
+        const auto restore = qScopeGuard([] { data::Dataset::setDefaultPageSize(kPage); });
+        data::Dataset* ds = m_window->Partite;
+        if (tall) {
+            m_window->window()->showMaximized();
+            m_window->window()->resize(1280, 1000);
+            QCoreApplication::processEvents();
+        }
+        const auto clickHeading = [&] {
+            const int section = m_window->Griglia->sectionOf(column);
+            QTest::mouseClick(m_window->Griglia->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(m_window->Griglia->columnViewportPosition(section) + 5, 5));
+            QCoreApplication::processEvents();
+        };
+        clickHeading();
+        if (ds->orderingDescending() != startDescending)
+            clickHeading();
+        QCOMPARE(ds->orderingColumn(), column);
+        QCOMPARE(ds->orderingDescending(), startDescending);
+        m_window->Griglia->setFocus();
+        QTest::keyClick(m_window->Griglia, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(m_window->Griglia, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+        const QString kept = currentLot();
+        clickHeading();
+        QCOMPARE(ds->orderingDescending(), !startDescending);
+        m_order = serverOrder(column + (startDescending ? "" : " DESC") + ", CODICE");
+        QCOMPARE(currentLot(), kept);
+        checkGrid("turned");
+        m_window->Griglia->setFocus();
+        QTest::keyClick(m_window->Griglia, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(currentLot(), m_order.first());
+        checkGrid("ctrl+home");
+        // Nothing above the first lot, and the last one still at the end.
+        QTest::keyClick(m_window->Griglia, Qt::Key_Up);
+        QCoreApplication::processEvents();
+        QCOMPARE(currentLot(), m_order.first());
+        QTest::keyClick(m_window->Griglia, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(currentLot(), m_order.last());
     }
 
     // Last, First, then page after page from the top: the lots that follow
