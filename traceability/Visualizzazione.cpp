@@ -221,6 +221,12 @@ void TfrmVisualizzazione::buildPanel() {
     connect(ePartita, &controls::DbEdit::doubleClicked, this,
             &TfrmVisualizzazione::ePartitaButtonClick);
     place(QStringLiteral("Partita"), ePartita, 44, 8, 196, true);
+    // Where a user first types a lot's code: it finds the lot as "Lotto" does.
+    ePartita->setToolTip(QStringLiteral("Scrivere o leggere con il lettore il lotto e premere "
+                                        "Invio, oppure scegliere la partita con il pulsante"));
+    controls::acceptTypedSearch(
+        ePartita, [this](const QString& text) { return eLottoScansione(text); },
+        [this] { ePartita->link()->refresh(); });
     eLotto = edit(QStringLiteral("LOTTO"), QStringLiteral("eLotto"));
     place(QStringLiteral("Lotto"), eLotto, 43, 36, 197, true);
     // A lot code typed, or a label scanned, into the lot's field chooses

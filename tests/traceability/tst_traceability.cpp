@@ -342,6 +342,9 @@ private slots:
             QVERIFY(!ds->insert());
             QVERIFY(!ds->deleteRow());
         }
+        // What was typed into "Partita" is a search for a lot code, given
+        // back with Escape.
+        QTest::keyClick(w->ePartita, Qt::Key_Escape);
         QCOMPARE(w->ePartita->text(), QStringLiteral("OLIO IN BOTTIGLIA"));
         QCOMPARE(m_session
                      ->scalar("SELECT NOTEBREVI FROM PARTITE WHERE ANNO = 2024 AND "
@@ -355,33 +358,40 @@ private slots:
     // the earliest of those sharing the code; a code that names none is said
     // so and the lot stays. Nothing is written. Also on a machine not set to
     // Italian.
+    // "Partita", where a new user first types a code, finds it the same way.
     void scannedIntoTheLotField_data() {
         QTest::addColumn<QStringList>("keys"); // "" between two parts: a GS
         QTest::addColumn<int>("code");
-        QTest::newRow("lot code") << QStringList{"l-olio"} << 203;
+        QTest::addColumn<QString>("field");
+        QTest::newRow("lot code") << QStringList{"l-olio"} << 203 << "eLotto";
         QTest::newRow("DataMatrix, GS after the lot")
-            << QStringList{"]d2010805123410002010L-IMB", "", "17250331"} << 204;
+            << QStringList{"]d2010805123410002010L-IMB", "", "17250331"} << 204 << "eLotto";
         QTest::newRow("typed with parentheses")
-            << QStringList{"(01)08051234100020(10)L-OLIVE"} << 201;
-        QTest::newRow("no such lot") << QStringList{"L-NESSUNO"} << 202;
+            << QStringList{"(01)08051234100020(10)L-OLIVE"} << 201 << "eLotto";
+        QTest::newRow("no such lot") << QStringList{"L-NESSUNO"} << 202 << "eLotto";
+        QTest::newRow("lot code in Partita") << QStringList{"l-olio"} << 203 << "ePartita";
+        QTest::newRow("no such lot in Partita") << QStringList{"L-NESSUNO"} << 202 << "ePartita";
     }
     void scannedIntoTheLotField() {
         QFETCH(QStringList, keys);
         QFETCH(int, code);
+        QFETCH(QString, field);
         TfrmVisualizzazione* w = m_window;
+        controls::DbEdit* typed = field == "ePartita" ? w->ePartita : w->eLotto;
         pick(w, 202);
         m_session->spy().clear();
-        w->eLotto->setFocus();
+        typed->setFocus();
         for (const QString& part : keys) {
             if (part.isEmpty())
-                QTest::keyClick(w->eLotto, Qt::Key_BracketRight, Qt::ControlModifier);
-            QTest::keyClicks(w->eLotto, part);
+                QTest::keyClick(typed, Qt::Key_BracketRight, Qt::ControlModifier);
+            QTest::keyClicks(typed, part);
         }
-        QTest::keyClick(w->eLotto, Qt::Key_Return);
+        QTest::keyClick(typed, Qt::Key_Return);
         QCOMPARE(currentCode(w), code);
         QCOMPARE(w->eLotto->text(), w->Partite->text("LOTTO"));
+        QCOMPARE(w->ePartita->text(), w->Partite->text("DESCRIZIONE"));
         QCOMPARE(w->Partite->state(), data::Dataset::State::Browse);
-        QVERIFY(w->eLotto->isReadOnly());
+        QVERIFY(typed->isReadOnly());
         const QStringList said = m_session->spy().texts();
         if (code == 202)
             QCOMPARE(said, {"Nessuna partita dell'anno di lavoro ha il lotto \"L-NESSUNO\""});
@@ -391,10 +401,11 @@ private slots:
         if (code == 204)
             QCOMPARE(codes(w->Padri), (QList<int>{202, 203}));
         // Typed and given up with Escape: the lot stays.
-        QTest::keyClicks(w->eLotto, "L-BOT");
-        QTest::keyClick(w->eLotto, Qt::Key_Escape);
+        QTest::keyClicks(typed, "L-BOT");
+        QTest::keyClick(typed, Qt::Key_Escape);
         QCOMPARE(currentCode(w), code);
         QCOMPARE(w->eLotto->text(), w->Partite->text("LOTTO"));
+        QCOMPARE(w->ePartita->text(), w->Partite->text("DESCRIZIONE"));
     }
 
     // One window at a time; closed and opened again it starts with no lot.
