@@ -628,6 +628,11 @@ void Dataset::Private::dropTail() {
 // Forgets the head before a jump far from it (its rows could not be shown
 // above the rows jumped to: the list between them is not read).
 void Dataset::Private::dropHead() {
+    // A reading backwards stops where the head ends: left open, it would
+    // meet the head that is no longer held and join the tail to nothing,
+    // and the rows of the head would never be read again.
+    if (reading.reader.isOpen() && reading.mode == ReadMode::TailBackward)
+        q.releaseReader();
     const int count = reading.rows.headSize();
     if (count > 0) {
         if (!reading.quiet)

@@ -393,6 +393,37 @@ private slots:
         QVERIFY(m_shown.isEmpty());
     }
 
+    // More rows share one value than a page holds. A refresh near the end
+    // whose row another user deleted looks for it through the whole list,
+    // reading on from the head into the gap before the end: no tied row is
+    // lost or repeated, in either direction of the order.
+    void tiedRowsAcrossPagesAreNeitherLostNorRepeated_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("orderBy");
+        QTest::newRow("date") << 3 << "D, ID";
+        QTest::newRow("date, descending") << -3 << "D DESC, ID";
+        QTest::newRow("name, descending") << -2 << "NAME DESC, ID";
+    }
+    void tiedRowsAcrossPagesAreNeitherLostNorRepeated() {
+        QFETCH(int, item);
+        QFETCH(QString, orderBy);
+        // Three dates and four names for 700 rows.
+        exec(m_conn, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 700) DO BEGIN "
+                     "INSERT INTO ART (ID, NAME, D) VALUES (:I, 'R' || MOD(:I, 4), "
+                     "DATEADD(MOD(:I, 3) DAY TO DATE '2026-01-01')); I = I + 1; END END");
+        auto ds = articles(m_conn);
+        ds->setOrderingItemNo(item);
+        QVERIFY(ds->open());
+        QVERIFY(ds->last());
+        QVERIFY(ds->prior() && ds->prior());
+        exec(m_other, "DELETE FROM ART WHERE ID = :I", {{"I", ds->value("ID")}});
+        const QList<qint64> expected = serverOrder(orderBy);
+        ds->refresh();
+        ds->fetchAll();
+        QCOMPARE(held(*ds), expected);
+        QVERIFY(m_shown.isEmpty());
+    }
+
     // Going back to a bookmark after a refresh that kept the row, as a
     // window does after a save: the rows before it stay unread.
     void aBookmarkOfTheCurrentRowIsReachedWithoutReadingTheList() {
