@@ -393,18 +393,18 @@ private slots:
         QVERIFY(m_shown.isEmpty());
     }
 
-    // More rows share one value than a page holds. A refresh near the end
-    // whose row another user deleted looks for it through the whole list,
-    // reading on from the head into the gap before the end: no tied row is
-    // lost or repeated, in either direction of the order.
-    void tiedRowsAcrossPagesAreNeitherLostNorRepeated_data() {
+    // A refresh near the end whose row another user deleted looks for it
+    // from the end backwards, then through the whole list from the head:
+    // no row is lost or repeated (the head's page was lost), in either
+    // direction of the order, with more rows tied than a page holds.
+    void aRowGoneNearTheEndLosesNoOtherRow_data() {
         QTest::addColumn<int>("item");
         QTest::addColumn<QString>("orderBy");
         QTest::newRow("date") << 3 << "D, ID";
         QTest::newRow("date, descending") << -3 << "D DESC, ID";
         QTest::newRow("name, descending") << -2 << "NAME DESC, ID";
     }
-    void tiedRowsAcrossPagesAreNeitherLostNorRepeated() {
+    void aRowGoneNearTheEndLosesNoOtherRow() {
         QFETCH(int, item);
         QFETCH(QString, orderBy);
         // Three dates and four names for 700 rows.
