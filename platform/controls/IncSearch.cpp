@@ -7,6 +7,11 @@ IncSearch::IncSearch(QWidget* parent) : QLineEdit(parent) {
     p.setColor(QPalette::Base, Qt::white);
     setPalette(p);
     connect(this, &QLineEdit::textEdited, this, &IncSearch::onTextEdited);
+    // Emptied by the window as well as by the user: nothing typed finds.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            showFound(true);
+    });
 }
 
 IncSearch::IncSearch(DataSource* source, QWidget* parent) : IncSearch(parent) {
@@ -22,11 +27,27 @@ void IncSearch::onTextEdited(const QString& typed) {
         setCursorPosition(pos);
     }
     data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
-    if (!ds || text.isEmpty())
+    if (!ds || text.isEmpty()) {
+        showFound(true);
         return;
+    }
     const QString column = ds->orderingColumn();
     if (!column.isEmpty())
         ds->seekPrefix(column, text);
+    showFound(findsCurrentRow());
+}
+
+// A text that finds nothing leaves the list where it was: the red text
+// says that the row shown is not one it begins.
+void IncSearch::showFound(bool found) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, found ? Qt::black : Qt::red);
+    setPalette(p);
+    setToolTip(found ? QString() : QStringLiteral("Nessuna riga inizia con \"%1\"").arg(text()));
+}
+
+bool IncSearch::isShowingNotFound() const {
+    return palette().color(QPalette::Text) == Qt::red;
 }
 
 bool IncSearch::findsCurrentRow() const {

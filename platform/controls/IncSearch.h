@@ -24,9 +24,12 @@ public:
     // with nothing typed): a row chosen from here must be the one sought,
     // not the one the list was left on when nothing matched.
     bool findsCurrentRow() const;
+    // Whether the box shows that the text typed finds no row.
+    bool isShowingNotFound() const;
 
 private:
     void onTextEdited(const QString& text);
+    void showFound(bool found);
 
     QPointer<DataSource> m_source;
     bool m_upper = false;

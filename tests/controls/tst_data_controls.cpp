@@ -703,9 +703,16 @@ private slots:
         QTest::keyClicks(w.inc, "p");
         QCOMPARE(w.inc->text(), "P");
         QCOMPARE(w.name->text(), "PERE");
+        QVERIFY(!w.inc->isShowingNotFound());
         QTest::keyClicks(w.inc, "x");
         QCOMPARE(w.name->text(), "PERE"); // nothing begins with "PX": no move
         QCOMPARE(w.ds.state(), State::Browse);
+        // ... and the box says so, until the text finds a row again.
+        QVERIFY(w.inc->isShowingNotFound());
+        QCOMPARE(w.inc->toolTip(), "Nessuna riga inizia con \"PX\"");
+        QTest::keyClick(w.inc, Qt::Key_Backspace);
+        QCOMPARE(w.name->text(), "PERE");
+        QVERIFY(!w.inc->isShowingNotFound());
     }
 
     void ellipsisAndDoubleClickReport() {
