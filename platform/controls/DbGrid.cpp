@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace controls {
@@ -271,7 +272,19 @@ void DbGrid::syncSelection() {
         const QModelIndex target = m_model->index(row, current.isValid() ? current.column() : 0);
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
-        scrollTo(target);
+        // A row the list jumped to (a search, a heading clicked) is shown in
+        // the middle; a row moved to a step at a time, just brought in.
+        const QRect at = visualRect(target);
+        const int step = rowHeight(row);
+        const bool far = at.bottom() < -step || at.top() > viewport()->height() + step;
+        scrollTo(target, far ? PositionAtCenter : EnsureVisible);
+        // Rows read in above it, or a scroll bar that comes, move it after:
+        // it is looked at again then, so it is never left half hidden.
+        QTimer::singleShot(0, this, [this] {
+            const QModelIndex current = currentIndex();
+            if (current.isValid())
+                scrollTo(current, EnsureVisible);
+        });
     } else {
         selectionModel()->clear();
     }

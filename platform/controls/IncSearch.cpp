@@ -18,6 +18,18 @@ IncSearch::IncSearch(DataSource* source, QWidget* parent) : IncSearch(parent) {
     setDataSource(source);
 }
 
+void IncSearch::setDataSource(DataSource* source) {
+    m_source = source;
+    disconnect(m_ordering);
+    // A heading clicked with a text in the box: the text is sought again in
+    // the new order, once the list has been read in it.
+    if (data::Dataset* ds = source ? source->dataset() : nullptr)
+        m_ordering = connect(ds, &data::Dataset::orderingChanged, this, [this] {
+            if (!text().isEmpty())
+                QMetaObject::invokeMethod(this, &IncSearch::seek, Qt::QueuedConnection);
+        });
+}
+
 void IncSearch::onTextEdited(const QString& typed) {
     QString text = typed;
     if (m_upper && text != text.toUpper()) {
@@ -26,6 +38,11 @@ void IncSearch::onTextEdited(const QString& typed) {
         setText(text);
         setCursorPosition(pos);
     }
+    seek();
+}
+
+void IncSearch::seek() {
+    const QString text = this->text();
     data::Dataset* ds = m_source ? m_source->dataset() : nullptr;
     if (!ds || text.isEmpty()) {
         showFound(true);

@@ -17,7 +17,7 @@ public:
     explicit IncSearch(QWidget* parent = nullptr);
     explicit IncSearch(DataSource* source, QWidget* parent = nullptr);
 
-    void setDataSource(DataSource* source) { m_source = source; }
+    void setDataSource(DataSource* source);
     DataSource* dataSource() const { return m_source; }
     void setUpperCaseInput(bool on) { m_upper = on; }
     // Whether the row the list stands on is one the typed text finds (true
@@ -29,9 +29,11 @@ public:
 
 private:
     void onTextEdited(const QString& text);
+    void seek();
     void showFound(bool found);
 
     QPointer<DataSource> m_source;
+    QMetaObject::Connection m_ordering;
     bool m_upper = false;
 };
 

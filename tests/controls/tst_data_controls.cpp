@@ -713,6 +713,13 @@ private slots:
         QTest::keyClick(w.inc, Qt::Key_Backspace);
         QCOMPARE(w.name->text(), "PERE");
         QVERIFY(!w.inc->isShowingNotFound());
+        // A heading clicked with the text in the box seeks it again in the
+        // new order: no code begins with "P"; a name does.
+        QVERIFY(w.ds.toggleOrdering("ID"));
+        QTRY_VERIFY(w.inc->isShowingNotFound());
+        QVERIFY(w.ds.toggleOrdering("NAME"));
+        QTRY_VERIFY(!w.inc->isShowingNotFound());
+        QCOMPARE(w.name->text(), "PERE");
     }
 
     void ellipsisAndDoubleClickReport() {

@@ -80,6 +80,12 @@ class TestLotListRows : public QObject {
         const QModelIndexList selected = m_window->Griglia->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first().row(), ds->currentRow());
+        // ... and wholly in sight, not left half hidden at the bottom.
+        QCoreApplication::processEvents();
+        const QRect row = m_window->Griglia->visualRect(m_window->Griglia->currentIndex());
+        QVERIFY2(
+            m_window->Griglia->viewport()->rect().contains(QRect(0, row.top(), 1, row.height())),
+            step);
     }
 
     QString currentLot() { return m_window->Partite->value("LOTTO").toString(); }
