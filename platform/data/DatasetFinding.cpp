@@ -46,13 +46,17 @@ int Dataset::Private::findRow(const QList<int>& columns, const QVariantList& val
     }
 }
 
-// A row whose place in the order is known is looked for there: in the rows
-// held first, else by reading a tail from it; -1 when it is not there.
-int Dataset::Private::seekRow(const Bookmark& target, const QList<int>& columns) {
+QStringList Dataset::Private::orderTexts() const {
     QStringList order;
     for (const OrderTerm& t : reading.order)
         order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
-    if (!reading.keyset || target.order != order ||
+    return order;
+}
+
+// A row whose place in the order is known is looked for there: in the rows
+// held first, else by reading a tail from it; -1 when it is not there.
+int Dataset::Private::seekRow(const Bookmark& target, const QList<int>& columns) {
+    if (!reading.keyset || target.order != orderTexts() ||
         target.orderValues.size() != reading.orderColumns.size())
         return -1;
     for (int r = 0; r < reading.rows.headSize(); ++r)
@@ -230,20 +234,11 @@ int Dataset::Private::seekDatePrefix(int column, const OrderTerm& ordering, cons
 
 namespace {
 
-// A column's value as the list writes it, written by the server: a date as
-// dd/mm/yyyy, a number with its decimals after a comma. None for the types
-// whose text the server would write otherwise.
+// A number's value as the list writes it, written by the server: its
+// decimals after a comma. None for the types whose text the server would
+// write otherwise.
 QString shownText(const db::Column& col, const QString& expr) {
-    const auto pad = [&](const QString& part, int width) {
-        return QStringLiteral("LPAD(CAST(EXTRACT(%1 FROM %2) AS VARCHAR(4)), %3, '0')")
-            .arg(part, expr)
-            .arg(width);
-    };
     switch (col.type) {
-    case db::ColumnType::Date:
-        return pad(QStringLiteral("DAY"), 2) + QStringLiteral(" || '/' || ") +
-               pad(QStringLiteral("MONTH"), 2) + QStringLiteral(" || '/' || ") +
-               pad(QStringLiteral("YEAR"), 4);
     case db::ColumnType::Integer:
         return QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(expr);
     case db::ColumnType::Decimal:
@@ -258,8 +253,9 @@ QString shownText(const db::Column& col, const QString& expr) {
 // The conditions under which the column's value, as the list shows it,
 // begins with the text; false when the server cannot tell. A text is
 // compared as it stands (the archive's texts ignore case, and the column's
-// index serves); a date or a number through the text the server writes for
-// it, bounded where the text allows, so the server starts near the match.
+// index serves); a number through the text the server writes for it,
+// bounded where the text allows, so the server starts near the match. A
+// date is sought by its value instead (seekDatePrefix).
 bool Dataset::Private::prefixConditions(int column, const QString& expr, const QString& text,
                                         SelectSpec& spec) const {
     const db::Column& col = columns[size_t(column)];
@@ -272,29 +268,19 @@ bool Dataset::Private::prefixConditions(int column, const QString& expr, const Q
     const QString shown = shownText(col, expr);
     if (shown.isEmpty())
         return false;
-    // A whole date begins only its own text: the column's index finds it.
-    if (col.type == db::ColumnType::Date) {
-        const auto date = convertValue(text, col.type, col.scale);
-        if (date && formatValue(*date) == text) {
-            spec.conditions.append(QStringLiteral("%1 = :%2").arg(expr, name));
-            spec.bindings.append({name, *date});
-            return true;
-        }
-    } else {
-        // "12" begins 12, 12,5 and 120: none is below 12 ("-12": none above).
-        QString number = text;
-        while (number.endsWith(QLatin1Char(',')))
-            number.chop(1);
-        const qsizetype comma = number.indexOf(QLatin1Char(','));
-        const int decimals = comma < 0 ? 0 : int(number.size() - comma - 1);
-        const auto bound = convertValue(number, db::ColumnType::Decimal, decimals);
-        if (bound && !number.isEmpty() && number != QLatin1String("-")) {
-            const bool negative = number.startsWith(QLatin1Char('-'));
-            spec.conditions.append(
-                QStringLiteral("%1 %2 :SEEK_BOUND")
-                    .arg(expr, negative ? QStringLiteral("<=") : QStringLiteral(">=")));
-            spec.bindings.append({QStringLiteral("SEEK_BOUND"), *bound});
-        }
+    // "12" begins 12, 12,5 and 120: none is below 12 ("-12": none above).
+    QString number = text;
+    while (number.endsWith(QLatin1Char(',')))
+        number.chop(1);
+    const qsizetype comma = number.indexOf(QLatin1Char(','));
+    const int decimals = comma < 0 ? 0 : int(number.size() - comma - 1);
+    const auto bound = convertValue(number, db::ColumnType::Decimal, decimals);
+    if (bound && !number.isEmpty() && number != QLatin1String("-")) {
+        const bool negative = number.startsWith(QLatin1Char('-'));
+        spec.conditions.append(
+            QStringLiteral("%1 %2 :SEEK_BOUND")
+                .arg(expr, negative ? QStringLiteral("<=") : QStringLiteral(">=")));
+        spec.bindings.append({QStringLiteral("SEEK_BOUND"), *bound});
     }
     spec.conditions.append(QStringLiteral("%1 STARTING WITH :%2").arg(shown, name));
     spec.bindings.append({name, text});
@@ -321,7 +307,8 @@ bool Dataset::seekPrefix(const QString& column, const QString& text) {
         }
     }
     SelectSpec spec = d->baseSpec(false);
-    if (ordering && d->prefixConditions(idx, ordering->expression, text, spec)) {
+    if (ordering && (col.type == db::ColumnType::Date ||
+                     d->prefixConditions(idx, ordering->expression, text, spec))) {
         // The head begins the list: a match there is the first one.
         for (int r = 0; r < d->reading.rows.headSize(); ++r)
             if (matches(r))
@@ -363,8 +350,7 @@ Dataset::Bookmark Dataset::bookmark() {
         b.fromEnd = fetchedCount() - 1 - d->current;
     if (d->reading.keyset) {
         b.orderValues = d->orderValues(d->reading.rows.at(d->current));
-        for (const OrderTerm& t : d->reading.order)
-            b.order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
+        b.order = d->orderTexts();
     }
     QStringList keys = d->keyColumnNames();
     for (const QString& k : keys)

@@ -189,6 +189,8 @@ struct Dataset::Private {
                           SelectSpec& spec) const;
     int findFromEnd(const QList<int>& columns, const QVariantList& values, int fromEnd);
     int seekRow(const Bookmark& target, const QList<int>& columns);
+    // The order as a bookmark records it ("PARTITE.DATA DESC", …).
+    QStringList orderTexts() const;
     void fillGapAt(int row);
 
     // ---- saving (DatasetSaving.cpp)

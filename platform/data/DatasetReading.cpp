@@ -405,10 +405,7 @@ bool Dataset::Private::run(const Bookmark* target) {
             // holds only in the order the bookmark was taken in: a heading
             // clicked turns the list, and a row near the old end is near
             // the new top. Then the row is asked of the server by its key.
-            QStringList order;
-            for (const OrderTerm& t : reading.order)
-                order.append(t.expression + (t.descending ? QStringLiteral(" DESC") : QString()));
-            const bool sameOrder = target->order == order;
+            const bool sameOrder = target->order == orderTexts();
             if (!cols.contains(-1) && sameOrder && target->fromEnd >= 0)
                 row = findFromEnd(cols, target->key, target->fromEnd);
             if (!cols.contains(-1) && row < 0 && sameOrder && target->fromEnd < 0)
